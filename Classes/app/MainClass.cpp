@@ -1,0 +1,423 @@
+#include "app/MainClass.h"
+
+#include "app/Utility.h"
+#include "effects/Clouds.h"
+#include "effects/Feedback.h"
+#include "effects/QuitLayer.h"
+#include "eng/Audio.h"
+#include "eng/Director.h"
+#include "eng/Log.h"
+#include "eng/SceneReader.h"
+#include "eng/Scheduler.h"
+#include "minigame/MiniGame.h"
+#include "persistence/DataTransfer.h"
+#include "persistence/SQLHelper.h"
+#include "platform/FacebookInterface.h"
+#include "quests/QuestManager.h"
+#include "tutorial/TutorialLayer.h"
+#include "tutorial/TutorialScreen.h"
+#include "ui/Hud.h"
+#include "world/World.h"
+
+using namespace eng;
+
+namespace {
+MainClass* s_instance = nullptr;
+
+// Addresses the menu's social and store buttons open.
+const char* kTwitterPage = "https://twitter.com/smokestackgame";
+const char* kFacebookPage = "https://www.facebook.com/smokestackgame";
+const char* kDeveloperPage = "https://play.google.com/store/apps/developer?id=Smokestack+Games";
+}  // namespace
+
+MainClass* MainClass::getInstance() {
+    if (!s_instance) {
+        s_instance = new MainClass();
+        s_instance->retain();  // the process keeps the singleton
+    }
+    return s_instance;
+}
+
+bool MainClass::hasInstance() { return s_instance != nullptr; }
+
+void MainClass::destroyInstance() {
+    if (!s_instance) return;
+    MainClass* m = s_instance;
+    m->removeAllChildren();
+    m->cleanup();
+    m->release();
+}
+
+MainClass::MainClass() { setName("MainClass"); }
+
+MainClass::~MainClass() {
+    delete game;
+    delete questManager;
+    delete sqlHelper;
+    delete dataTransfer;
+    s_instance = nullptr;
+}
+
+void MainClass::initialize() { initMenu(); }
+
+ControlButton* MainClass::makeMenuButton(const std::string& icon, Vec2 pos) {
+    auto bg = Scale9Sprite::create("small_btn_normal.png");
+    auto button = ControlButton::create(bg);
+    button->setBackgroundForState(Scale9Sprite::create("small_btn_normal.png"), ControlState::Highlighted);
+    button->setBackgroundForState(Scale9Sprite::create("small_btn_normal.png"), ControlState::Disabled);
+    button->setAdjustBackgroundImage(false);
+    button->setPosition(pos);
+    if (auto iconSprite = Sprite::createWithSpriteFrameName(icon)) {
+        Size s = button->getContentSize();
+        iconSprite->setPosition(s.width / 2, s.height / 2);
+        button->addChild(iconSprite, 1);
+    }
+    return button;
+}
+
+void MainClass::initMenu() {
+    menuShowing = true;
+    socialButtonsShown = false;
+    Size vs = Director::getInstance()->getVisibleSize();
+    windowWidth = vs.width;
+    windowHeight = vs.height;
+    const float W = windowWidth, H = windowHeight;
+
+    auto splash = Sprite::create(Utility::imagesPath + "main_menu/splash_screen.jpg");
+    if (splash) {
+        splash->setPosition(W / 2, H / 2);
+        // Stretch over the design area whatever size the picture is.
+        Size s = splash->getContentSize();
+        if (s.width > 0 && s.height > 0) splash->setScale(W / s.width, H / s.height);
+        addChild(splash, 0);
+        splashSprite = splash;
+    }
+
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(Utility::imagesPath + "main_menu/ButtonSheet.plist");
+
+    auto menu = Node::create();
+    menu->setName("menu");
+    addChild(menu, 1);
+    menuNode = menu;
+
+    auto like = makeMenuButton("like_icon.png", Vec2(0.1f * W, 0.07f * H));
+    like->setName("likeButton");
+    like->setTouchUpInside([this](ControlButton*) { socialPressed(); });
+
+    auto pictureButton = [&](const std::string& pic, Vec2 pos) {
+        auto b = ControlButton::create(Scale9Sprite::create(pic));
+        b->setBackgroundForState(Scale9Sprite::create(pic), ControlState::Highlighted);
+        b->setBackgroundForState(Scale9Sprite::create(pic), ControlState::Disabled);
+        b->setAdjustBackgroundImage(false);
+        b->setPosition(pos);
+        return b;
+    };
+    auto twitter = pictureButton("t_icon.png", Vec2(0.1f * W, 0.07f * H + 0.1f * H));
+    twitter->setName("twitterButton");
+    twitter->setVisible(false);
+    twitter->setTouchUpInside([this](ControlButton*) { twitterPressed(); });
+    twitterButton = twitter;
+
+    auto fb = pictureButton("fb_icon.png", Vec2(0.1f * W, 0.07f * H + 0.2f * H));
+    fb->setName("facebookButton");
+    fb->setVisible(false);
+    fb->setTouchUpInside([this](ControlButton*) { facebookLikePressed(); });
+    facebookButton = fb;
+
+    auto more = makeMenuButton("moregames_icon.png", Vec2(0.18f * W, 0.07f * H));
+    more->setName("moreGamesButton");
+    more->setTouchUpInside([this](ControlButton*) { moreGamesPressed(); });
+
+    auto connect = makeMenuButton("connect_icon.png", Vec2(0.26f * W, 0.07f * H));
+    connect->setName("connectButton");
+    connect->setTouchUpInside([this](ControlButton*) { connectPressed(); });
+
+    auto play = Utility::getInstance()->makeControlButton("ok_normal.png", "ok_over.png", Vec2(0.7f * W, 0.07f * H),
+                                                          "Play", 0);
+    play->setName("playButton");
+    play->setTouchUpInside([this](ControlButton*) { startGame(); });
+
+    auto login = pictureButton("f_connect1.png", Vec2(0.82f * W, 0.07f * H));
+    login->setName("loginButton");
+    login->setTouchUpInside([this](ControlButton*) { fConnectPressed(); });
+
+    for (ControlButton* b : {like.get(), twitter.get(), fb.get(), more.get(), connect.get(), play.get(), login.get()}) {
+        menu->addChild(b);
+        menuButtons.push_back(b);
+    }
+
+    auto label = Label::createWithTTF("Loading...", "Arial Bold", 30);
+    label->setPosition(W / 2, 0.1f * H);
+    label->setVisible(false);
+    label->setName("loadingLabel");
+    addChild(label, 2);
+    loadingLabel = label;
+
+    auto quit = QuitLayer::create();
+    addChild(quit, 200);
+    quitLayer = quit;
+
+    sqlHelper = new SQLHelper();
+    dataTransfer = new DataTransfer();
+}
+
+void MainClass::socialPressed() {
+    socialButtonsShown = !socialButtonsShown;
+    if (twitterButton) twitterButton->setVisible(socialButtonsShown);
+    if (facebookButton) facebookButton->setVisible(socialButtonsShown);
+}
+
+void MainClass::twitterPressed() {
+    FacebookInterface::openURL(kTwitterPage);
+    if (analyticsEnabled)
+        FacebookInterface::sendAnalyticsEvent("ui_action", "FreeCash-Twitter", "Opening QVR Twitter page");
+}
+
+void MainClass::facebookLikePressed() {
+    FacebookInterface::openURL(kFacebookPage);
+    if (analyticsEnabled)
+        FacebookInterface::sendAnalyticsEvent("ui_action", "FreeCash-Facebook", "Opening QVR Facebook page");
+}
+
+void MainClass::moreGamesPressed() { FacebookInterface::openURL(kDeveloperPage); }
+
+void MainClass::connectPressed() { FacebookInterface::showShareIntent(); }
+
+void MainClass::startGame() { onMenuPlayButtonPressed(); }
+
+void MainClass::fConnectPressed() { FacebookInterface::login(1, "3"); }
+
+void MainClass::onMenuPlayButtonPressed() {
+    if (!menuShowing) return;  // a second press before the menu went away
+    playPressTime = FacebookInterface::getTime();
+    if (analyticsEnabled) FacebookInterface::sendAnalyticsEvent("ui_action", "Play Pressed", "Play button pressed on menu");
+    menuShowing = false;
+    if (loadingLabel) loadingLabel->setVisible(true);
+    // Removing a button from inside its own handler: keep them alive until the call returns.
+    for (ControlButton* b : menuButtons) {
+        Ptr<ControlButton> keep(b);
+        b->setVisible(false);
+        b->removeFromParent();
+    }
+    menuButtons.clear();
+    twitterButton = facebookButton = nullptr;
+    Audio::getInstance()->resumeBackgroundMusic();
+    Audio::getInstance()->resumeAllEffects();
+    scheduleOnce([this](float dt) { initGame(dt); }, 1.0f, "initGame");
+}
+
+void MainClass::initGame(float) {
+    auto bg = LayerColor::create(Color4B(84, 102, 0, 255));
+    bg->setName("background");
+    addChild(bg, 0);
+
+    questManager = new QuestManager();
+    game = new GameClass();
+    sqlHelper->game = game;
+    game->currentWorld = EAST_ZONE;
+
+    initWorld();
+    initClouds();
+    initHUD();
+
+    game->parseGameData();
+
+    auto fb = Feedback::create();
+    addChild(fb, 10000);
+    feedback = fb;
+
+    Utility::getInstance()->playSound(Utility::SOUND_BACKGROUND);
+    FacebookInterface::sendScreenviewEvent("Gameplay");
+
+    if (game->tutorialStep <= 39) initTutorial();
+
+    loadingSeconds = Utility::convertStringToInt(FacebookInterface::getTimeElapsed(playPressTime));
+    if (analyticsEnabled)
+        FacebookInterface::sendAnalyticsEvent("loading_time", loadingBucket(loadingSeconds),
+                                              Utility::convertIntToStr(loadingSeconds));
+}
+
+const char* MainClass::loadingBucket(int seconds) {
+    if (seconds <= 5) return "0-5 sec load";
+    if (seconds <= 10) return "6-10 sec load";
+    return ">10 sec load";
+}
+
+void MainClass::initWorld() {
+    auto w = World::create();
+    addChild(w, 0);
+    world = w;
+}
+
+void MainClass::initClouds() {
+    if (clouds) return;
+    SceneReader::getInstance()->registerClass("CloudAnimation", [] { return Ptr<Node>(Clouds::create()); });
+    Ptr<Node> node = SceneReader::getInstance()->readNodeGraphFromFile(Utility::ccbiPath + "cloud_animation.ccbi");
+    auto* c = dynamic_cast<Clouds*>(node.get());
+    if (!c) {
+        // The scene file is an optional frame for the clouds; they work without it.
+        auto fresh = Clouds::create();
+        node = fresh;
+        c = fresh;
+    }
+    addChild(node, 8);
+    clouds = c;
+}
+
+void MainClass::initHUD() {
+    SceneReader::getInstance()->registerClass("Hud", [] { return Ptr<Node>(Hud::create()); });
+    Ptr<Node> node = SceneReader::getInstance()->readNodeGraphFromFile(Utility::ccbiPath + "hud.ccbi");
+    auto* h = dynamic_cast<Hud*>(node.get());
+    if (!h) {
+        log("hud.ccbi could not be read: %s", SceneReader::getInstance()->lastError().c_str());
+        auto fresh = Hud::create();
+        node = fresh;
+        h = fresh;
+    }
+    addChild(node, 9);
+    hud = h;
+    hud->changeHud(0);
+    schedule([this](float dt) { questAnimDisplay(dt); }, "questAnimDisplay", 6.0f);
+    schedule([this](float dt) { askToRate(dt); }, "askToRate", 600.0f);
+}
+
+void MainClass::initTutorial() {
+    SceneReader::getInstance()->registerClass("Tutorial", [] { return Ptr<Node>(TutorialScreen::create()); });
+    Ptr<Node> node = SceneReader::getInstance()->readNodeGraphFromFile(Utility::ccbiPath + "tutorial.ccbi");
+    auto* t = dynamic_cast<TutorialScreen*>(node.get());
+    if (!t) {
+        auto fresh = TutorialScreen::create();
+        node = fresh;
+        t = fresh;
+    }
+    addChild(node, 100);
+    tutorialScreen = t;
+}
+
+void MainClass::onGameLoaded() {
+    if (analyticsEnabled) FacebookInterface::sendAnalyticsEvent("game_event", "GameLoaded", "GameLoaded");
+    if (splashSprite) splashSprite->removeFromParent();
+    splashSprite = nullptr;
+    if (menuNode) menuNode->removeFromParent();
+    menuNode = nullptr;
+    if (loadingLabel) loadingLabel->removeFromParent();
+    loadingLabel = nullptr;
+}
+
+void MainClass::switchMap(WorldType target) {
+    Utility::saveGame();
+    game->currentWorld = target;
+    if (world) world->removeFromParent();
+    world = nullptr;
+    game->buildings.clear();
+    game->roads.clear();
+    game->occupiedTiles.clear();
+    game->tileOwners.clear();
+    if (clouds) clouds->removeFromParent();
+    clouds = nullptr;
+    clearShopData();
+    game->zoneSwitching = true;
+    initWorld();
+    for (const char* t : {"ShopHouses", "ShopFactories", "ShopResearchCenters", "ShopTrainingCenters",
+                          "ShopRecreationalStructures", "ShopProductionMaterial", "UniqueCounters", "Trees", "Roads",
+                          "Buildings"})
+        sqlHelper->openTableWithName(t);
+    questManager->completedCount = 0;
+    sqlHelper->openTableWithName("Quest");
+    game->initialUpgradeTo(game->playerLevel);
+    game->zoneSwitching = false;
+    initClouds();
+}
+
+void MainClass::clearShopData() {
+    game->clearShopData();
+    questManager->clearQuests();
+}
+
+void MainClass::initMiniGame(const PowerUps& p) {
+    if (world) {
+        world->setVisible(false);
+        world->setTouchEnabled(false);
+    }
+    if (hud) hud->changeHud(1);
+    Utility::getInstance()->playSound(Utility::SOUND_MINIGAME_BG);
+    auto mg = MiniGame::create();
+    addChild(mg, 1);
+    miniGame = mg;
+    miniGame->initMiniGame(p, 2.0f);
+}
+
+void MainClass::closeMiniGame() {
+    if (world) {
+        world->setVisible(true);
+        world->setTouchEnabled(true);
+    }
+    if (hud) hud->changeHud(0);
+    if (miniGame) {
+        Ptr<Node> keep(miniGame);  // may be closing from inside its own handler
+        miniGame->removeFromParent();
+    }
+    miniGame = nullptr;
+    Utility::getInstance()->playSound(Utility::SOUND_BACKGROUND);
+    if (game && game->tutorialStep > 39) game->setPlayerXP(game->getPlayerXP() + game->minigamePlayXP);
+    Utility::saveGame();
+}
+
+void MainClass::triggerNewZonetutorial() {
+    game->tutorialStep = 41;
+    auto t = TutorialLayer::create();
+    addChild(t, 100);
+    tutorialLayer = t;
+    tutorialLayer->gotoStep(41);
+}
+
+void MainClass::questAnimDisplay(float) { Utility::getInstance()->showQuestCompletionAnim(); }
+
+void MainClass::askToRate(float) {
+    if (game && game->isPopupOpen(BANK_POPUP)) return;
+    FacebookInterface::rateNow();
+}
+
+void MainClass::addToPlayerCoinMoney(float) {
+    unschedule("addToPlayerCoinMoney");
+    if (game) game->addInAppToPlayerCoins();
+}
+
+void MainClass::addToPlayerBankMoney(float) {
+    unschedule("addToPlayerBankMoney");
+    if (game) game->addInAppToPlayerBankMoney();
+}
+
+void MainClass::scheduleCoinCredit() {
+    if (isScheduled("addToPlayerCoinMoney")) return;  // the pending amount is credited once
+    schedule([this](float dt) { addToPlayerCoinMoney(dt); }, "addToPlayerCoinMoney", 0.01f);
+}
+
+void MainClass::scheduleBankMoneyCredit() {
+    if (isScheduled("addToPlayerBankMoney")) return;
+    schedule([this](float dt) { addToPlayerBankMoney(dt); }, "addToPlayerBankMoney", 0.01f);
+}
+
+void MainClass::showRequests(float) {
+    unschedule("showRequests");
+    if (game) game->refreshMessagePopup();
+}
+
+void MainClass::scheduleShowRequests() {
+    if (isScheduled("showRequests")) return;
+    schedule([this](float dt) { showRequests(dt); }, "showRequests", 0.5f);
+}
+
+void MainClass::applicationDidEnterBackground() {
+    Utility::saveGame();
+    Director::getInstance()->stopAnimation();
+    if (Utility::isMusicOn) {
+        Audio::getInstance()->pauseBackgroundMusic();
+        Audio::getInstance()->pauseAllEffects();
+    }
+}
+
+void MainClass::applicationWillEnterForeground() {
+    Director::getInstance()->startAnimation();
+    if (Utility::isMusicOn && !menuShowing) Utility::getInstance()->playSound(Utility::SOUND_BACKGROUND);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The one game scene and owner of the long-lived objects: the menu, game creation, the
+// repeating timers, zone switching, and opening and closing the minigame.
+#include <string>
+#include <vector>
+
+#include "eng/Layer.h"
+#include "eng/Sprite.h"
+#include "eng/Widgets.h"
+#include "state/GameClass.h"
+
+class SQLHelper;
+class DataTransfer;
+class QuestManager;
+class World;
+class Hud;
+class Clouds;
+class Feedback;
+class MiniGame;
+class TutorialScreen;
+class TutorialLayer;
+struct PowerUps;
+
+class MainClass : public eng::Scene {
+public:
+    static MainClass* getInstance();
+    static bool hasInstance();
+    // Drops the scene and everything on it (tests start each case from nothing).
+    static void destroyInstance();
+    ~MainClass() override;
+
+    void initialize();
+    void initMenu();
+
+    // Menu buttons.
+    void socialPressed();
+    void twitterPressed();
+    void facebookLikePressed();
+    void moreGamesPressed();
+    void connectPressed();
+    void startGame();
+    void fConnectPressed();
+    void onMenuPlayButtonPressed();
+
+    void initGame(float dt);
+    void initWorld();
+    void initClouds();
+    void initHUD();
+    void initTutorial();
+    void onGameLoaded();
+
+    void switchMap(WorldType target);
+    void clearShopData();
+    void initMiniGame(const PowerUps& p);
+    void closeMiniGame();
+    void triggerNewZonetutorial();
+
+    // Timers.
+    void questAnimDisplay(float dt);
+    void askToRate(float dt);
+    void addToPlayerCoinMoney(float dt);
+    void addToPlayerBankMoney(float dt);
+    void showRequests(float dt);
+    // Called on the game thread by the store callbacks: schedule the one-shot credits.
+    void scheduleCoinCredit();
+    void scheduleBankMoneyCredit();
+    void scheduleShowRequests();
+
+    // Application lifecycle.
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+
+    static const char* loadingBucket(int seconds);
+
+    float windowWidth = 0, windowHeight = 0;
+    eng::Sprite* splashSprite = nullptr;
+    eng::Label* loadingLabel = nullptr;
+    eng::Node* menuNode = nullptr;
+    std::vector<eng::ControlButton*> menuButtons;
+    eng::ControlButton* twitterButton = nullptr;
+    eng::ControlButton* facebookButton = nullptr;
+    std::string playPressTime;
+    int loadingSeconds = 0;
+    bool socialButtonsShown = false;
+    bool analyticsEnabled = true;
+    bool menuShowing = true;
+
+    GameClass* game = nullptr;
+    SQLHelper* sqlHelper = nullptr;
+    DataTransfer* dataTransfer = nullptr;
+    QuestManager* questManager = nullptr;
+    World* world = nullptr;
+    Hud* hud = nullptr;
+    Clouds* clouds = nullptr;
+    Feedback* feedback = nullptr;
+    MiniGame* miniGame = nullptr;
+    TutorialScreen* tutorialScreen = nullptr;
+    TutorialLayer* tutorialLayer = nullptr;
+    eng::Node* quitLayer = nullptr;
+
+private:
+    MainClass();
+    eng::ControlButton* makeMenuButton(const std::string& icon, eng::Vec2 pos);
+};

@@ -1,0 +1,164 @@
+#include "app/StateDump.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+
+#include "app/MainClass.h"
+#include "eng/Director.h"
+#include "eng/Widgets.h"
+#include "state/GameClass.h"
+#include "ui/Hud.h"
+
+using namespace eng;
+
+const char* StateDump::popupName(int t) {
+    switch (t) {
+        case INFO_POPUP: return "INFO_POPUP";
+        case SHOP_POPUP: return "SHOP_POPUP";
+        case BANK_POPUP: return "BANK_POPUP";
+        case QUEST_POPUP: return "QUEST_POPUP";
+        case QUEST_INFO_POPUP: return "QUEST_INFO_POPUP";
+        case LEVELUP_POPUP: return "LEVELUP_POPUP";
+        case FEEDBACK_MESSAGE: return "FEEDBACK_MESSAGE";
+        case ASSIGN_WORKERS_POPUP: return "ASSIGN_WORKERS_POPUP";
+        case TRAIN_WORKERS_POPUP: return "TRAIN_WORKERS_POPUP";
+        case PRODUCTION_POPUP: return "PRODUCTION_POPUP";
+        case RESEARCH_POPUP: return "RESEARCH_POPUP";
+        case UPGRADE_POPUP: return "UPGRADE_POPUP";
+        case MAINTENANCE_POPUP: return "MAINTENANCE_POPUP";
+        case POWERUP_POPUP: return "POWERUP_POPUP";
+        case CERT_UNLOCK_POPUP: return "CERT_UNLOCK_POPUP";
+        case WAREHOUSE_POPUP: return "WAREHOUSE_POPUP";
+        case COMMODITY_UNLOCK_POPUP: return "COMMODITY_UNLOCK_POPUP";
+        case DEMOLISH_POPUP: return "DEMOLISH_POPUP";
+        case MONEY_EARNED_POPUP: return "MONEY_EARNED_POPUP";
+        case NO_POPUP: return "NO_POPUP";
+        case QUIT_POPUP: return "QUIT_POPUP";
+        case MESSAGE_POPUP: return "MESSAGE_POPUP";
+        default: return "UNKNOWN";
+    }
+}
+
+void StateDump::writePlayer(JsonWriter& w) {
+    GameClass* g = MainClass::getInstance()->game;
+    w.key("player");
+    if (!g) {
+        w.null();
+        return;
+    }
+    w.beginObject();
+    w.key("level").value(g->getPlayerLevel());
+    w.key("xp").value(g->getPlayerXP());
+    w.key("coins").value(g->getPlayerCoins());
+    w.key("bmCash").value(g->getPlayerBankMoney());
+    w.key("conmat").value(g->getPlayerConmat());
+    w.key("totalWorkers").value(g->getTotalWorkers());
+    w.key("assignedWorkers").value(g->getAssignedWorkers());
+    w.endObject();
+}
+
+void StateDump::writeModes(JsonWriter& w) {
+    GameClass* g = MainClass::getInstance()->game;
+    w.key("modes");
+    if (!g) {
+        w.null();
+        return;
+    }
+    w.beginObject();
+    w.key("edit").value(g->isEditModeEnabled());
+    w.key("move").value(g->isMovableModeEnabled());
+    w.key("demolish").value(g->isDemolishModeEnabled());
+    w.key("flip").value(g->isFlipModeEnabled());
+    w.key("road").value(g->isRoadConstructModeEnabled());
+    w.key("construction").value(g->isConstructionModeEnabled());
+    w.endObject();
+}
+
+void StateDump::writePopups(JsonWriter& w) {
+    GameClass* g = MainClass::getInstance()->game;
+    w.key("popups");
+    if (!g) {
+        w.null();
+        return;
+    }
+    w.beginArray();
+    for (PopUpTypes t : g->openPopups()) w.value(popupName(t));
+    w.endArray();
+}
+
+namespace {
+// Visits visible nodes in draw order (what is drawn later is on top).
+void walkVisible(Node* n, const std::function<void(Node*)>& fn) {
+    if (!n->isVisible()) return;
+    fn(n);
+    std::vector<Node*> kids;
+    for (auto& c : n->getChildren()) kids.push_back(c.get());
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](Node* a, Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); });
+    for (Node* c : kids) walkVisible(c, fn);
+}
+
+std::string textOf(Node* n) {
+    if (auto* l = dynamic_cast<Label*>(n)) return l->getString();
+    if (auto* b = dynamic_cast<ControlButton*>(n)) return b->getTitleForState(ControlState::Normal);
+    return "";
+}
+}  // namespace
+
+void StateDump::writeNodes(JsonWriter& w) {
+    w.key("nodes").beginArray();
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (scene) {
+        walkVisible(scene, [&](Node* n) {
+            auto* button = dynamic_cast<ControlButton*>(n);
+            if (n->getName().empty() && !button) return;
+            w.beginObject();
+            w.key("name");
+            if (n->getName().empty()) w.null();
+            else w.value(n->getName());
+            w.key("tag").value(n->getTag());
+            Rect r = n->getWorldBoundingBox();
+            w.key("rect").beginArray().value((double)r.origin.x).value((double)r.origin.y)
+                .value((double)r.size.width).value((double)r.size.height).endArray();
+            w.key("enabled").value(button ? button->isEnabled() : true);
+            if (dynamic_cast<Label*>(n) || button) w.key("text").value(textOf(n));
+            w.endObject();
+        });
+    }
+    w.endArray();
+}
+
+std::string StateDump::toJson() {
+    MainClass* m = MainClass::getInstance();
+    GameClass* g = m->game;
+    JsonWriter w;
+    w.beginObject();
+    w.key("frame").value(static_cast<long long>(Director::getInstance()->getFrameCount()));
+    w.key("menuShowing").value(m->menuShowing);
+    writePlayer(w);
+    w.key("zone");
+    if (g) w.value(static_cast<int>(g->currentWorld));
+    else w.null();
+    writeModes(w);
+    w.key("hudMode");
+    if (g && m->hud) w.value(m->hud->mode);
+    else w.null();
+    writePopups(w);
+    w.key("tutorialStep");
+    if (g) w.value(g->tutorialStep);
+    else w.null();
+    writeNodes(w);
+    w.endObject();
+    return w.str();
+}
+
+bool StateDump::writeToFile(const std::string& path, std::string* error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    out << toJson() << "\n";
+    return static_cast<bool>(out);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// A JSON snapshot of what the game holds and shows, for scripted runs and tests.
+#include <string>
+
+#include "app/JsonWriter.h"
+
+class StateDump {
+public:
+    static std::string toJson();
+    static bool writeToFile(const std::string& path, std::string* error = nullptr);
+    static const char* popupName(int popupType);
+
+private:
+    static void writePlayer(JsonWriter& w);
+    static void writeModes(JsonWriter& w);
+    static void writePopups(JsonWriter& w);
+    static void writeNodes(JsonWriter& w);
+};

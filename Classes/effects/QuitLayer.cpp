@@ -1,0 +1,27 @@
+#include "effects/QuitLayer.h"
+
+#include "app/MainClass.h"
+#include "app/Utility.h"
+#include "eng/Director.h"
+#include "eng/Log.h"
+
+using namespace eng;
+
+Ptr<QuitLayer> QuitLayer::create() { return make<QuitLayer>(); }
+
+QuitLayer::QuitLayer() {
+    setName("quitLayer");
+    setKeypadEnabled(true);
+    setTouchEnabled(true);
+}
+
+void QuitLayer::keyBackClicked() {
+    log("backkey pressed");
+    MainClass* m = MainClass::getInstance();
+    if (!m->game) {
+        // On the menu there is nothing to save and no quit question to ask.
+        if (m->menuShowing) Director::getInstance()->end();
+        return;
+    }
+    m->game->showPopUp(QUIT_POPUP);
+}

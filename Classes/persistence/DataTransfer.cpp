@@ -1,0 +1,4 @@
+#include "persistence/DataTransfer.h"
+
+DataTransfer::DataTransfer() = default;
+DataTransfer::~DataTransfer() = default;

@@ -1,0 +1,7 @@
+#include "tutorial/TutorialScreen.h"
+
+using namespace eng;
+
+Ptr<TutorialScreen> TutorialScreen::create() { return make<TutorialScreen>(); }
+
+TutorialScreen::TutorialScreen() { setName("tutorialScreen"); }

@@ -1,0 +1,290 @@
+#include "ScriptRunner.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/StateDump.h"
+#include "eng/Director.h"
+#include "eng/Layer.h"
+#include "eng/Touch.h"
+#include "eng/Widgets.h"
+
+using namespace eng;
+
+namespace {
+struct Registered {
+    int argc;
+    std::string help;
+    ScriptRunner::PointCommand fn;
+};
+std::map<std::string, Registered>& registry() {
+    static std::map<std::string, Registered> r;
+    return r;
+}
+
+// Built-in commands: name, argument count (-1: the rest of the line, at least one word).
+const std::map<std::string, int>& builtins() {
+    static const std::map<std::string, int> b{{"wait", 1},  {"tap", 2},        {"drag", 5},  {"pinch", 3},
+                                              {"key", 1},   {"press", 1},      {"screenshot", -1},
+                                              {"dump", -1}, {"quit", 0}};
+    return b;
+}
+
+bool parseFloat(const std::string& s, float& out) {
+    try {
+        size_t used = 0;
+        out = std::stof(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+int framesFor(float seconds, double interval) {
+    return static_cast<int>(std::llround(seconds / interval));
+}
+
+// The topmost visible node of that name: the last one drawn.
+Node* findTopmost(Node* n, const std::string& name, Node* best) {
+    if (!n->isVisible()) return best;
+    if (n->getName() == name) best = n;
+    std::vector<Node*> kids;
+    for (auto& c : n->getChildren()) kids.push_back(c.get());
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](Node* a, Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); });
+    for (Node* c : kids) best = findTopmost(c, name, best);
+    return best;
+}
+}  // namespace
+
+void ScriptRunner::registerPointCommand(const std::string& name, int argc, const std::string& help, PointCommand fn) {
+    registry()[name] = Registered{argc, help, std::move(fn)};
+}
+
+std::string ScriptRunner::usage() {
+    std::string u =
+        "  wait SECONDS              let game time pass (whole frames of 1/60 s)\n"
+        "  tap X Y                   tap a point (design points, 0,0 bottom left, 1280 x 720)\n"
+        "  drag X1 Y1 X2 Y2 SECONDS  drag one finger\n"
+        "  pinch X Y FACTOR          two fingers about a point (>1 spreads, <1 closes)\n"
+        "  key back                  the Back key\n"
+        "  press NAME                tap the centre of the topmost visible node of that name\n"
+        "  screenshot PATH           PNG of the whole window\n"
+        "  dump PATH                 JSON snapshot of the game's state and what it shows\n"
+        "  quit                      end the run\n";
+    for (auto& [name, r] : registry()) u += "  " + r.help + "\n";
+    return u;
+}
+
+bool ScriptRunner::load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read script " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return loadFromString(ss.str(), error);
+}
+
+bool ScriptRunner::loadFromString(const std::string& text, std::string& error) {
+    steps_.clear();
+    next_ = 0;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        auto hash = line.find('#');
+        if (hash != std::string::npos) line = line.substr(0, hash);
+        std::istringstream words(line);
+        Step s;
+        s.line = lineNo;
+        if (!(words >> s.command)) continue;
+        std::string w;
+        while (words >> w) s.args.push_back(w);
+        auto start = line.find(s.command) + s.command.size();
+        s.rest = line.substr(start);
+        s.rest.erase(0, s.rest.find_first_not_of(" \t"));
+        s.rest.erase(s.rest.find_last_not_of(" \t\r") + 1);
+        int want;
+        auto b = builtins().find(s.command);
+        if (b != builtins().end()) {
+            want = b->second;
+        } else if (auto r = registry().find(s.command); r != registry().end()) {
+            want = r->second.argc;
+        } else {
+            error = "line " + std::to_string(lineNo) + ": unknown command '" + s.command + "'";
+            return false;
+        }
+        if (want >= 0 && static_cast<int>(s.args.size()) != want) {
+            error = "line " + std::to_string(lineNo) + ": '" + s.command + "' takes " + std::to_string(want) +
+                    " argument(s), got " + std::to_string(s.args.size());
+            return false;
+        }
+        if (want < 0 && s.rest.empty()) {
+            error = "line " + std::to_string(lineNo) + ": '" + s.command + "' needs a path";
+            return false;
+        }
+        bool numeric = s.command == "wait" || s.command == "tap" || s.command == "drag" || s.command == "pinch";
+        if (numeric)
+            for (auto& a : s.args) {
+                float f;
+                if (!parseFloat(a, f)) {
+                    error = "line " + std::to_string(lineNo) + ": '" + a + "' is not a number";
+                    return false;
+                }
+            }
+        if (s.command == "wait" && std::stof(s.args[0]) < 0) {
+            error = "line " + std::to_string(lineNo) + ": wait needs a time of 0 or more";
+            return false;
+        }
+        if (s.command == "key" && s.args[0] != "back") {
+            error = "line " + std::to_string(lineNo) + ": only 'key back' is known";
+            return false;
+        }
+        steps_.push_back(std::move(s));
+    }
+    return true;
+}
+
+void ScriptRunner::fail(const Step& s, const std::string& why) {
+    failed_ = true;
+    finished_ = true;
+    error_ = "script line " + std::to_string(s.line) + " (" + s.command + "): " + why;
+}
+
+bool ScriptRunner::startStep(const Step& s) {
+    Director* d = Director::getInstance();
+    const double dt = d->getAnimationInterval();
+    auto num = [&](size_t i) { return std::stof(s.args[i]); };
+    auto startTap = [&](Vec2 p) {
+        gesture_ = Gesture{{0}, {{p, p}}, 0};
+        gestureActive_ = true;
+    };
+    auto startDrag = [&](Vec2 a, Vec2 b, float seconds) {
+        int n = std::max(1, framesFor(seconds, dt));
+        std::vector<Vec2> path;
+        for (int i = 0; i <= n; ++i) path.push_back(a + (b - a) * (static_cast<float>(i) / n));
+        gesture_ = Gesture{{0}, {path}, 0};
+        gestureActive_ = true;
+    };
+
+    if (s.command == "wait") {
+        waitFrames_ = framesFor(num(0), dt);
+    } else if (s.command == "tap") {
+        startTap(Vec2(num(0), num(1)));
+    } else if (s.command == "drag") {
+        startDrag(Vec2(num(0), num(1)), Vec2(num(2), num(3)), num(4));
+    } else if (s.command == "pinch") {
+        Vec2 c(num(0), num(1));
+        float f = num(2);
+        if (f <= 0) {
+            fail(s, "the factor must be above 0");
+            return false;
+        }
+        const float r0 = 80;
+        const int n = 20;
+        std::vector<Vec2> left, right;
+        for (int i = 0; i <= n; ++i) {
+            float r = r0 * (1 + (f - 1) * static_cast<float>(i) / n);
+            left.push_back(c - Vec2(r, 0));
+            right.push_back(c + Vec2(r, 0));
+        }
+        gesture_ = Gesture{{1, 2}, {left, right}, 0};
+        gestureActive_ = true;
+    } else if (s.command == "key") {
+        d->getTouchDispatcher()->dispatchBackKey();
+    } else if (s.command == "press") {
+        Node* scene = d->getRunningScene();
+        Node* n = scene ? findTopmost(scene, s.args[0], nullptr) : nullptr;
+        if (!n) {
+            fail(s, "no visible node named '" + s.args[0] + "'");
+            return false;
+        }
+        Rect r = n->getWorldBoundingBox();
+        startTap(Vec2(r.getMidX(), r.getMidY()));
+    } else if (s.command == "screenshot") {
+        std::error_code ec;
+        auto parent = std::filesystem::path(s.rest).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        d->drawScene();
+        if (!d->getBackend() || !d->getBackend()->saveScreenshot(s.rest)) {
+            fail(s, "could not write " + s.rest);
+            return false;
+        }
+    } else if (s.command == "dump") {
+        std::error_code ec;
+        auto parent = std::filesystem::path(s.rest).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        std::string err;
+        if (!StateDump::writeToFile(s.rest, &err)) {
+            fail(s, err);
+            return false;
+        }
+    } else if (s.command == "quit") {
+        finished_ = true;
+    } else if (auto r = registry().find(s.command); r != registry().end()) {
+        std::vector<Vec2> points;
+        float seconds = 0.5f;
+        std::string err;
+        if (!r->second.fn(s.args, points, seconds, err)) {
+            fail(s, err);
+            return false;
+        }
+        if (points.size() == 1) startTap(points[0]);
+        else if (points.size() == 2) startDrag(points[0], points[1], seconds);
+        else {
+            fail(s, "the command gave no point to touch");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ScriptRunner::runGesture() {
+    TouchDispatcher* td = Director::getInstance()->getTouchDispatcher();
+    Gesture& g = gesture_;
+    const size_t last = g.paths[0].size() - 1;
+    std::vector<std::pair<int, Vec2>> touches;
+    for (size_t f = 0; f < g.ids.size(); ++f) touches.emplace_back(g.ids[f], g.paths[f][g.frame]);
+    if (g.frame == 0) {
+        td->touchesBegan(touches);
+    } else if (g.frame < last) {
+        td->touchesMoved(touches);
+    } else {
+        if (g.paths[0][last] != g.paths[0][last - 1]) td->touchesMoved(touches);
+        td->touchesEnded(touches);
+    }
+    if (g.frame >= last) {
+        gestureActive_ = false;
+        return false;
+    }
+    ++g.frame;
+    return true;
+}
+
+bool ScriptRunner::onFrame() {
+    if (finished_) return false;
+    if (gestureActive_) {
+        runGesture();
+        return true;
+    }
+    if (waitFrames_ > 0) {
+        if (--waitFrames_ > 0) return true;
+    }
+    while (next_ < steps_.size()) {
+        const Step& s = steps_[next_++];
+        if (!startStep(s)) return false;
+        if (finished_) return false;
+        if (gestureActive_) {
+            runGesture();  // the first touch lands on this frame
+            return true;
+        }
+        if (waitFrames_ > 0) return true;
+    }
+    finished_ = true;
+    return false;
+}

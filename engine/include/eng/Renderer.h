@@ -1,0 +1,69 @@
+#pragma once
+// Draws textured and coloured geometry in design points onto the backend's SDL renderer.
+// Consecutive quads of one texture and blend mode go out in one SDL_RenderGeometry call.
+#include <vector>
+
+#include "eng/Types.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+class Texture2D;
+
+struct RenderStats {
+    int quads = 0;
+    int batches = 0;  // SDL geometry submissions this frame
+    int culled = 0;   // quads skipped because they were off screen
+};
+
+class Renderer {
+public:
+    Renderer(SDL_Renderer* sdl, Size designSize);
+    ~Renderer();
+    SDL_Renderer* sdl() const { return sdl_; }
+
+    // Called when the output size changes; design points stretch over the whole output.
+    void setOutputSize(int pixelWidth, int pixelHeight);
+    Size getDesignSize() const { return design_; }
+    int outputWidth() const { return outW_; }
+    int outputHeight() const { return outH_; }
+    Vec2 designToPixels(Vec2 p) const;  // y flipped: design (0,0) is the bottom left
+    Vec2 pixelsToDesign(Vec2 px) const;
+
+    void beginFrame(Color4B clear);
+    // A textured quad: `src` in texture pixels, drawn over the content rect (0,0,w,h)
+    // mapped through `toWorld`. flipX/flipY mirror the texture inside the rect.
+    void drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize, const AffineTransform& toWorld,
+                  Color4B tint, bool flipX = false, bool flipY = false);
+    // A quad covering `dst` (content space) showing `src` texels: for 9-slice and bars.
+    void drawQuadPart(Texture2D* tex, const Rect& src, const Rect& dst, const AffineTransform& toWorld,
+                      Color4B tint);
+    void drawSolidRect(const Rect& rect, const AffineTransform& toWorld, Color4B color);
+    // Triangles in content space with per-vertex texture coords (0..1) or no texture.
+    void drawTriangles(Texture2D* tex, const std::vector<Vec2>& pos, const std::vector<Vec2>& uv,
+                       const AffineTransform& toWorld, Color4B tint);
+    // Clipping to a rect in design points (nestable).
+    void pushClip(const Rect& designRect);
+    void popClip();
+    void flush();
+    void endFrame();
+
+    const RenderStats& stats() const { return stats_; }
+
+private:
+    struct Batch;
+    SDL_Renderer* sdl_;
+    Size design_;
+    int outW_ = 0, outH_ = 0;
+    float sx_ = 1, sy_ = 1;
+    RenderStats stats_;
+    SDL_Texture* batchTex_ = nullptr;
+    std::vector<float> xy_;
+    std::vector<float> uv_;
+    std::vector<int> col_;
+    std::vector<Rect> clips_;
+};
+
+}  // namespace eng

@@ -1,0 +1,29 @@
+# Helpers for the end-to-end tests: run the game headless with a script, then check
+# the JSON dumps with small Python expressions.
+set -euo pipefail
+: "${SMOKESTACK_BINARY:?}" "${SMOKESTACK_ASSET_DIR:?}"
+E2E_OUT="$(mktemp -d /tmp/smokestack-e2e.XXXXXX)"
+E2E_DATA="$E2E_OUT/data"
+mkdir -p "$E2E_DATA"
+
+# run_script SCRIPT_TEXT: runs it headless against $E2E_DATA; fails the test on a failing step.
+run_script() {
+  printf '%s\n' "$1" > "$E2E_OUT/script.txt"
+  "$SMOKESTACK_BINARY" --headless --script "$E2E_OUT/script.txt" --data-dir "$E2E_DATA" \
+    --assets "$SMOKESTACK_ASSET_DIR" > "$E2E_OUT/run.log" 2>&1 || {
+      echo "run failed:"; tail -n 40 "$E2E_OUT/run.log"; return 1; }
+}
+
+# check FILE PYTHON_EXPRESSION [MESSAGE]: `d` is the parsed JSON.
+check() {
+  /usr/bin/python3 - "$1" "$2" "${3:-$2}" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+def named(name):
+    return [n for n in d["nodes"] if n["name"] == name]
+ok = eval(sys.argv[2], {"d": d, "named": named})
+if not ok:
+    print("FAILED:", sys.argv[3]); sys.exit(1)
+print("ok:", sys.argv[3])
+PY
+}
