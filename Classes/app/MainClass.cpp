@@ -43,6 +43,7 @@ bool MainClass::hasInstance() { return s_instance != nullptr; }
 void MainClass::destroyInstance() {
     if (!s_instance) return;
     MainClass* m = s_instance;
+    s_instance = nullptr;
     m->removeAllChildren();
     m->cleanup();
     m->release();
@@ -55,12 +56,12 @@ MainClass::~MainClass() {
     delete questManager;
     delete sqlHelper;
     delete dataTransfer;
-    s_instance = nullptr;
+    if (s_instance == this) s_instance = nullptr;
 }
 
 void MainClass::initialize() { initMenu(); }
 
-ControlButton* MainClass::makeMenuButton(const std::string& icon, Vec2 pos) {
+Ptr<ControlButton> MainClass::makeMenuButton(const std::string& icon, Vec2 pos) {
     auto bg = Scale9Sprite::create("small_btn_normal.png");
     auto button = ControlButton::create(bg);
     button->setBackgroundForState(Scale9Sprite::create("small_btn_normal.png"), ControlState::Highlighted);
@@ -141,7 +142,7 @@ void MainClass::initMenu() {
     login->setName("loginButton");
     login->setTouchUpInside([this](ControlButton*) { fConnectPressed(); });
 
-    for (ControlButton* b : {like.get(), twitter.get(), fb.get(), more.get(), connect.get(), play.get(), login.get()}) {
+    for (ControlButton* b : std::vector<ControlButton*>{like, twitter, fb, more, connect, play, login}) {
         menu->addChild(b);
         menuButtons.push_back(b);
     }

@@ -100,5 +100,5 @@ public:
 
 private:
     MainClass();
-    eng::ControlButton* makeMenuButton(const std::string& icon, eng::Vec2 pos);
+    eng::Ptr<eng::ControlButton> makeMenuButton(const std::string& icon, eng::Vec2 pos);
 };

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
+#include <iterator>
 
 #include "app/MainClass.h"
 #include "buildings/Building.h"
@@ -116,21 +118,22 @@ unsigned Utility::playSound(SoundType t) {
 
 void Utility::stopSound(unsigned id) { Audio::getInstance()->stopEffect(id); }
 
-void Utility::startAnimation(Sprite*& slot, Ptr<Sprite> node, Node* parent, int z, Ptr<FiniteTimeAction> action,
+void Utility::startAnimation(Ptr<Sprite>& slot, Ptr<Sprite> node, Node* parent, int z, Ptr<FiniteTimeAction> action,
                              std::function<void()> onDone) {
     if (slot) {
         slot->stopAllActions();
         slot->removeFromParent();
-        slot = nullptr;
+        slot.reset();
     }
     if (!node || !parent) return;
     parent->addChild(node, z);
-    slot = node.get();
-    Sprite** slotPtr = &slot;
+    slot = node;
+    Ptr<Sprite>* slotPtr = &slot;
     Sprite* self = node.get();
     auto finish = CallFunc::create([slotPtr, self, onDone] {
         if (onDone) onDone();
-        if (*slotPtr == self) *slotPtr = nullptr;
+        Ptr<Sprite> keep(self);
+        if (slotPtr->get() == self) slotPtr->reset();
         self->removeFromParent();
     });
     node->runAction(Sequence::create(action, finish));
@@ -216,11 +219,12 @@ Ptr<Sprite> Utility::showGlintAnim(Vec2 p) {
         glint_->stopAllActions();
         glint_->removeFromParent();
     }
-    glint_ = raw;
+    glint_ = sprite;
     // The caller adds it; it removes itself when the sparkle ends.
     raw->runAction(Sequence::create(Animate::create(Animation::createWithFrameNames(names, 1.0f / 30)),
                                     CallFunc::create([this, raw] {
-                                        if (glint_ == raw) glint_ = nullptr;
+                                        Ptr<Sprite> keep(raw);
+                                        if (glint_.get() == raw) glint_.reset();
                                         raw->removeFromParent();
                                     })));
     return sprite;
@@ -372,7 +376,7 @@ Building* Utility::getHandleToBuilding(const std::string& typeId, int uid) {
     GameClass* g = MainClass::getInstance()->game;
     if (!g) return nullptr;
     for (Building* b : g->buildings)
-        if (b->buildingType == typeId && b->UID == uid) return b;
+        if (b->buildingType == typeId && b->uid == uid) return b;
     return nullptr;
 }
 
@@ -487,4 +491,23 @@ Ptr<ControlButton> Utility::makeEmptyControlButton() {
     b->setScale(2.8f);
     b->setOpacity(0);
     return b;
+}
+
+namespace {
+const char* const kStateNames[] = {"NO_STATE",          "FLOATING",          "UNDER_CONSTRUCTION", "CONSTRUCTED",
+                                   "BROKEN",            "MOVABLE",           "TRAINING_PROGRESS",  "PRODUCTION_PROGRESS",
+                                   "PRODUCTION_COMPLETED", "RESEARCH_PROGRESS", "RESEARCH_COMPLETED", "UPGRADING",
+                                   "MAINTENANCE_PROGRESS"};
+}  // namespace
+
+std::string Utility::convertBuildingStateToString(BuildingStates s) {
+    const int i = static_cast<int>(s) - NO_STATE;
+    if (i < 0 || i >= static_cast<int>(std::size(kStateNames))) throw std::runtime_error("No match to enum string in Utility !!");
+    return kStateNames[i];
+}
+
+BuildingStates Utility::convertStringToBuildingState(const std::string& text) {
+    for (int i = 1; i < static_cast<int>(std::size(kStateNames)); ++i)
+        if (text == kStateNames[i]) return static_cast<BuildingStates>(NO_STATE + i);
+    throw std::runtime_error("No match to enum string in Utility !!");
 }

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "eng/Action.h"
 #include "eng/Ref.h"
 #include "eng/Sprite.h"
 #include "eng/Types.h"
 #include "eng/Widgets.h"
 
+#include "buildings/BuildingStates.h"
 #include "quests/QuestManager.h"
 
 class Building;
@@ -87,8 +89,8 @@ public:
     void showProductAnimation(eng::Vec2 p);
     eng::Ptr<eng::Sprite> addFountainAnimClip();
     eng::Ptr<eng::Sprite> addPoolAnimClip();
-    eng::Sprite* coinGainNode() const { return coinGain_; }
-    eng::Sprite* questAnimNode() const { return quest_; }
+    eng::Sprite* coinGainNode() const { return coinGain_.get(); }
+    eng::Sprite* questAnimNode() const { return quest_.get(); }
 
     static std::string convertToTimeString(int seconds);
     static std::string convertToTime(int seconds);
@@ -101,6 +103,10 @@ public:
     static std::string replaceFromString(const std::string& text, const std::string& oldPart,
                                          const std::string& newPart);
     static std::vector<std::string> breakSentence(const std::string& text);
+    // Building state <-> its stored name; anything else throws "No match to enum string in Utility !!".
+    // "NO_STATE" is never stored and does not convert back.
+    static std::string convertBuildingStateToString(BuildingStates s);
+    static BuildingStates convertStringToBuildingState(const std::string& text);
     static std::string getTypeOfBuilding(const std::string& typeId);
     static std::string getNameByType(const std::string& typeId);
     static bool existsInVector(const std::vector<std::string>& list, const std::string& text);
@@ -138,14 +144,14 @@ public:
 private:
     Utility();
     // Replaces the kind's node: the old one goes, the new one clears the slot when done.
-    void startAnimation(eng::Sprite*& slot, eng::Ptr<eng::Sprite> node, eng::Node* parent, int z,
+    void startAnimation(eng::Ptr<eng::Sprite>& slot, eng::Ptr<eng::Sprite> node, eng::Node* parent, int z,
                         eng::Ptr<eng::FiniteTimeAction> action, std::function<void()> onDone = nullptr);
-    eng::Sprite* coinGain_ = nullptr;
-    eng::Sprite* coinDeduct_ = nullptr;
-    eng::Sprite* xpGain_ = nullptr;
-    eng::Sprite* product_ = nullptr;
-    eng::Sprite* levelUp_ = nullptr;
-    eng::Sprite* glint_ = nullptr;
-    eng::Sprite* quest_ = nullptr;
-    eng::Sprite* bmLoss_ = nullptr;
+    eng::Ptr<eng::Sprite> coinGain_;
+    eng::Ptr<eng::Sprite> coinDeduct_;
+    eng::Ptr<eng::Sprite> xpGain_;
+    eng::Ptr<eng::Sprite> product_;
+    eng::Ptr<eng::Sprite> levelUp_;
+    eng::Ptr<eng::Sprite> glint_;
+    eng::Ptr<eng::Sprite> quest_;
+    eng::Ptr<eng::Sprite> bmLoss_;
 };

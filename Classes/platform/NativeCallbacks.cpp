@@ -40,7 +40,21 @@ void Java_com_velorix_minigame_MiniGame_sendAllProductValues(JavaEnv*, jclass_t,
                                    copyText(p50), copyText(p51), copyText(p52), copyText(p53)};
     post([texts] {
         MainClass* m = MainClass::getInstance();
-        if (m->game) m->game->storePriceTexts = texts;
+        if (m->game) {
+            m->game->storePriceTexts = texts;
+            m->unschedule("applyStorePriceTexts");
+            return;
+        }
+        // The store may answer before Play has made the game object: keep the texts and
+        // hand them over once it exists, or the bank would show default prices for good.
+        m->unschedule("applyStorePriceTexts");
+        m->schedule(
+            [m, texts](float) {
+                if (!m->game) return;
+                m->game->storePriceTexts = texts;
+                m->unschedule("applyStorePriceTexts");
+            },
+            "applyStorePriceTexts", 0.1f);
     });
 }
 

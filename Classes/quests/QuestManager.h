@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-enum QuestTypes {
+enum QuestTypes : int {
     QUEST_BUILD = 0,
     QUEST_COUNT = 1,
     QUEST_COINS = 2,

@@ -1,69 +1,1021 @@
 #include "state/GameClass.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 #include "app/MainClass.h"
+#include "app/Utility.h"
+#include "buildings/Building.h"
 #include "effects/Feedback.h"
+#include "eng/Log.h"
+#include "eng/SceneReader.h"
+#include "minigame/MiniGame.h"
+#include "persistence/CoreXMLParser.h"
+#include "persistence/SQLHelper.h"
 #include "platform/FacebookInterface.h"
+#include "quests/QuestManager.h"
 #include "ui/Hud.h"
+#include "world/Road.h"
+#include "world/World.h"
+
+using eng::log;
+
+namespace {
+
+MainClass* mainScene() { return MainClass::hasInstance() ? MainClass::getInstance() : nullptr; }
+Hud* hud() { return mainScene() ? mainScene()->hud : nullptr; }
+SQLHelper* sql() { return mainScene() ? mainScene()->sqlHelper : nullptr; }
+QuestManager* quests() { return mainScene() ? mainScene()->questManager : nullptr; }
+World* worldLayer() { return mainScene() ? mainScene()->world : nullptr; }
+
+void setHudMemberVisible(const char* name, bool visible) {
+    if (Hud* h = hud())
+        if (eng::Node* n = h->member(name)) n->setVisible(visible);
+}
+
+// Row access by column name.
+struct Row {
+    int argc;
+    char** argv;
+    char** names;
+    const char* value(const char* name) const { return SQLHelper::columnValue(argc, argv, names, name); }
+    std::string text(const char* name) const { return SQLHelper::columnText(argc, argv, names, name); }
+    int integer(const char* name) const { return SQLHelper::columnInt(argc, argv, names, name); }
+    // Position-based reads for the two tables that are read that way.
+    std::string at(int i) const { return i < argc && argv[i] ? std::string(argv[i]) : std::string(); }
+};
+
+std::string replaceFirstHash(const std::string& text) { return Utility::replaceFromString(text, "#", "'"); }
+
+std::string replaceEveryHash(std::string text) {
+    for (char& c : text)
+        if (c == '#') c = '\'';
+    return text;
+}
+
+const char* const kTablesInLoadOrder[] = {
+    "Inventory",       "LevelUpData",   "XPGains",     "GameValues",
+    "InAppPurchase",   "UnlockTable",   "Items",       "Product",
+    "RawMaterial",     "ShopHouses",    "ShopFactories", "ShopResearchCenters",
+    "ShopTrainingCenters", "ShopRecreationalStructures", "ShopProductionMaterial", "Trees",
+    "Roads",           "Buildings",     "UniqueCounters", "PlayerHUD",
+    "ProductionMaterial", "Certificates", "FreeCash",  "Quest",
+    "Tutorial",        "GameText",      "ProductUpgrade", "ProductCurrentStats",
+    "Warehouse",
+};
+
+const char* const kAttributes[] = {"Quality", "Shelf Life", "Packaging", "Taste"};
+
+// Shown when the content lacks the notice's text.
+const std::map<std::string, std::string> kNoticeFallbacks = {
+    {"save_damaged", "Your saved game was damaged. It was kept aside and a new game has started."},
+    {"save_unwritable", "Your progress cannot be saved: the save folder cannot be written."},
+};
+
+// ---------------------------------------------------------------- popups
+
+constexpr int kDefaultZ = -1000;  // added without an explicit z-order
+
+struct PopupKind {
+    PopUpTypes type;
+    const char* sceneFile;  // in the ccbi folder; null for popups made in code
+    const char* className;  // registered with the popup's loader while the file is read
+    int z;
+};
+const PopupKind kPopupKinds[] = {
+    {INFO_POPUP, "info_popup.ccbi", "FactoryInfoPopup", 10},
+    {SHOP_POPUP, "shop.ccbi", "Shop", 10},
+    {BANK_POPUP, "bank_popup.ccbi", "BankPopup", 10},
+    {QUEST_POPUP, "quest_popup.ccbi", "QuestPopup", 10},
+    {QUEST_INFO_POPUP, "quest_discription_popup.ccbi", "QuestDescriptionPopup", 10},
+    {LEVELUP_POPUP, "levelup_popup.ccbi", "LevelUpPopup", kDefaultZ},
+    {ASSIGN_WORKERS_POPUP, "assignworkers_popup_new.ccbi", "AssignWorkersPopupNew", 10},
+    {TRAIN_WORKERS_POPUP, "trainworkers_popup_new.ccbi", "TrainWorkersPopupNew", 10},
+    {PRODUCTION_POPUP, "factory_popup.ccbi", "FactoryPopup", 10},
+    {RESEARCH_POPUP, "factory_popup.ccbi", "FactoryPopup", 10},
+    {UPGRADE_POPUP, "trainingcenter_upgrade.ccbi", "TrainingCenterUpgrade", 10},
+    {MAINTENANCE_POPUP, "maintenance_popup.ccbi", "MaintenancePopup", 10},
+    {POWERUP_POPUP, "powerup_popup.ccbi", "PowerupPopup", 10},
+    {CERT_UNLOCK_POPUP, "cer_unlock_popup.ccbi", "certUnlockPopup", 10},
+    {WAREHOUSE_POPUP, "warehouse_popup.ccbi", "WarehousePopup", 10},
+    {COMMODITY_UNLOCK_POPUP, nullptr, "CommodityUnlockPopup", kDefaultZ},
+    {DEMOLISH_POPUP, "demolish_popup.ccbi", "DemolishPopup", 10},
+    {MONEY_EARNED_POPUP, nullptr, "MoneyEarnedPopup", kDefaultZ},
+    {QUIT_POPUP, "quit_screen.ccbi", "QuitScreen", 200},
+    {MESSAGE_POPUP, "message_popup.ccbi", "MessagePopup", 200},
+};
+
+const PopupKind* popupKind(PopUpTypes t) {
+    for (const PopupKind& k : kPopupKinds)
+        if (k.type == t) return &k;
+    return nullptr;
+}
+
+// How each popup class is made: `create` gives the node registered for the scene file (or
+// the popup itself when made in code, from the text); `prepare` hands it its arguments
+// once it is on the scene. A kind without a maker only records currentPopup.
+struct PopupMaker {
+    std::function<eng::Ptr<eng::Node>(const std::string& text)> create;
+    std::function<void(eng::Node* popup, const std::string& text, int value)> prepare;
+};
+// One line per popup class as the classes arrive.
+PopupMaker popupMaker(PopUpTypes) { return {}; }
+
+}  // namespace
 
 GameClass::GameClass() = default;
-GameClass::~GameClass() = default;
+
+GameClass::~GameClass() {
+    clearShopData();
+    for (auto* p : coinPacks) delete p;
+    for (auto* p : bmPacks) delete p;
+}
+
+const std::vector<std::string>& GameClass::factoryTypes() {
+    static const std::vector<std::string> types = {
+        "fruit_factory",   "snack_factory",    "textile_factory",   "tea_factory",
+        "coffee_factory",  "rubber_factory",   "nut_factory",       "artifacts_factory",
+        "jewellery_factory", "dairy_factory",  "detergent_factory",
+    };
+    return types;
+}
+
+// ================================================================ loading
 
 void GameClass::parseGameData() {
     gameLoading = true;
-    MainClass::getInstance()->onGameLoaded();
+    CoreXMLParser::getInstance();
+    SQLHelper* db = sql();
+    if (db) db->createDB();
+
+    clearShopData();
+    buildings.clear();
+    if (db)
+        for (const char* table : kTablesInLoadOrder) db->openTableWithName(table);
+
+    getAvailCommoditiesInfo();
+    if (MainClass* m = mainScene()) m->onGameLoaded();
+    if (!editMode)
+        if (Hud* h = hud())
+            if (QuestManager* qm = quests()) h->setQuestNumber(qm->completedCount);
+    bool westOpen = playerLevel >= zoneUnlockLevel;
+    setHudMemberVisible("westzoneButton", westOpen);
+    setHudMemberVisible("westzonebwButton", !westOpen);
     gameLoading = false;
+
+    std::vector<ProductAttributeStat> pending;
+    pending.swap(pendingAttributeResearch);
+    for (const ProductAttributeStat& p : pending)
+        setProductUpgradeData(p.productId, p.attribute, p.level, true, p.remaining, p.researchCenterUID, false);
+    FacebookInterface::checkTapPoints();
+    showPendingNotices();
 }
 
-void GameClass::initialUpgradeTo(int) {}
+void GameClass::showPendingNotices() {
+    SQLHelper* db = sql();
+    if (!db || db->pendingNotices.empty()) return;
+    std::string text;
+    for (const std::string& key : db->pendingNotices) {
+        std::string line = gameText[key];
+        if (line.empty()) {
+            auto it = kNoticeFallbacks.find(key);
+            line = it != kNoticeFallbacks.end() ? it->second : key;
+        }
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    db->pendingNotices.clear();
+    MainClass* m = mainScene();
+    if (!m) return;
+    if (m->feedback) {
+        showPopUp(FEEDBACK_MESSAGE, text);
+        return;
+    }
+    // The notice layer is made right after loading: show it on the next frame.
+    m->scheduleOnce(
+        [text](float) {
+            MainClass* main = MainClass::getInstance();
+            if (main->game) main->game->showPopUp(FEEDBACK_MESSAGE, text);
+        },
+        0.0f, "startupNotice");
+}
 
-void GameClass::clearShopData() {}
+void GameClass::clearShopData() {
+    for (auto* r : shopResidences) delete r;
+    for (auto* r : shopFactories) delete r;
+    for (auto* r : shopResearchCenters) delete r;
+    for (auto* r : shopTrainingCenters) delete r;
+    for (auto* r : shopRecreationStructures) delete r;
+    for (auto* r : shopProductionMaterials) delete r;
+    shopResidences.clear();
+    shopFactories.clear();
+    shopResearchCenters.clear();
+    shopTrainingCenters.clear();
+    shopRecreationStructures.clear();
+    shopProductionMaterials.clear();
+}
 
 void GameClass::refreshMessagePopup() {}
 
 void GameClass::addReceivedRequest(const std::string&, const std::string&, int, const std::string&,
                                    const std::string&, int) {}
 
-void GameClass::setPlayerXP(int xp) { playerXP = xp; }
+// ---------------------------------------------------------------- levels and counters tables
+
+void GameClass::parseLevelUpTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    LevelDataStruct l;
+    l.level = r.integer("Level");
+    l.xp = r.integer("XP");
+    levels.push_back(l);
+}
+
+void GameClass::parseUnlockTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    int level = r.integer("Level");
+    std::string type = r.text("Type");
+    std::string id = r.text("Id");
+    if (type == "zone") {
+        zoneUnlockLevel = level;
+        return;
+    }
+    if (level < 1 || level > static_cast<int>(levels.size())) return;  // no such level entry
+    LevelDataStruct& entry = levels[level - 1];
+    if (type == "factory") entry.unlockedFactory = id;
+    else if (type == "house") entry.unlockedHouses.push_back(id);
+    else if (type == "recreationalStructure") entry.unlockedRecreation.push_back(id);
+}
+
+void GameClass::parseXpGainsTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    minigamePlayXP = r.integer("MinigamePlay");
+    constructionXP = r.integer("BuildingConstruction");
+    upgradeXP = r.integer("buildingUpgrade");
+    maintenanceXP = r.integer("buildingMaintenance");
+    certUnlockXP = r.integer("certiUnlockXPGain");
+}
+
+void GameClass::clampWorkers(const char* where) {
+    if (totalWorkers >= assignedWorkers) return;
+    log("%s: %d workers assigned but only %d supplied; assigned clamped to %d", where, assignedWorkers,
+        totalWorkers, totalWorkers);
+    assignedWorkers = totalWorkers;
+}
+
+void GameClass::parsePlayerHUDTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    playerLevel = r.integer("Level");
+    playerCoins = r.integer("Coins");
+    playerXP = r.integer("XP");
+    playerBankMoney = r.integer("BMCash");
+    playerConmat = r.integer("Conmat");
+    totalWorkers = r.integer("TotalWorkers");
+    assignedWorkers = r.integer("AssignedWorkers");
+    Utility::isMusicOn = r.integer("Music") != 0;
+    clampWorkers("PlayerHUD");
+
+    initialUpgradeTo(playerLevel);
+    if (Hud* h = hud()) h->setPlayerLevel(playerLevel);
+    setHudMemberVisible("westzoneButton", playerLevel >= zoneUnlockLevel);
+    if (Hud* h = hud()) {
+        h->setPlayerCoins(playerCoins);
+        h->setPlayerBMMoney(playerBankMoney);
+        h->setPlayerConmat(playerConmat);
+    }
+    setPlayerXP(playerXP);
+    availableWorkers = totalWorkers - assignedWorkers;
+    if (Hud* h = hud()) {
+        h->setWorkersCount(availableWorkers, totalWorkers);
+        h->showSoundBtn();
+    }
+}
+
+void GameClass::parseFreeCashTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    std::string id = r.text("FreeCashId");
+    std::string value = r.text("Value");
+    if (id == "tutorialInProgress") tutorialStep = Utility::convertStringToInt(value);
+    else if (id == "facebookLiked") facebookLiked = value == "1";
+    else if (id == "twitterFollowing") twitterFollowing = value == "1";
+    else if (id == "googleShared") googleShared = value == "1";
+    else if (id == "ReachedMaxLevel") reachedMaxLevel = value == "true";
+    if (facebookLiked && twitterFollowing && googleShared) {
+        setHudMemberVisible("ysoldeButton", false);
+        setHudMemberVisible("ysoldeLayer", false);
+    }
+}
+
+void GameClass::parseUniqueCountersTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    if (r.integer("World") != static_cast<int>(currentWorld) || r.text("Id") != "allBuildingCounter") return;
+    if (World* w = worldLayer()) w->buildingCounter = r.integer("Count");
+}
+
+void GameClass::parseQuestTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    auto* q = new QuestManager::Quest();
+    q->questId = r.integer("Id");
+    int type = r.integer("Type");
+    if (type < 1 || type > 7)
+        Utility::debugLog("GameClass", "Did not recieve proper quest type. Make sure the type in Quest.XML is correct");
+    // Out of range stays out of range: no event kind matches it.
+    q->questType = static_cast<QuestTypes>(type - 1);
+    q->desc = replaceEveryHash(r.text("Desc"));
+    q->longDesc = replaceEveryHash(r.text("LongDesc"));
+    q->targetId = r.text("TargetId");
+    q->target = q->questType == QUEST_CERTIFICATE ? 0 : r.integer("Target");
+    int status = r.integer("Status");
+    q->isActive = status == 1;
+    q->isClaimed = status != 0 && status != 1;
+    q->progress = r.integer("Progress");
+    q->isCompleted = q->progress >= q->target;
+    q->characterTag = r.integer("CharacterTag");
+    q->coinReward = r.integer("CoinReward");
+    q->xpReward = r.integer("XPReward");
+    if (QuestManager* qm = quests())
+        qm->addQuest(q);
+    else
+        delete q;
+}
+
+// ---------------------------------------------------------------- catalogue tables
+
+bool GameClass::inCurrentZone(const std::vector<std::string>& worlds) const {
+    return Utility::existsInVector(worlds, std::to_string(static_cast<int>(currentWorld)));
+}
+
+void GameClass::fillShopBuilding(ShopBuildingData& s, int argc, char** argv, char** colName,
+                                 const char* speedUpColumn) {
+    Row r{argc, argv, colName};
+    s.displayName = r.text("DisplayName");
+    s.type = r.text("Type");
+    s.xpGain = r.integer("XPGain");
+    s.unlocked = false;
+    s.rowOccupancy = r.integer("RowOccp");
+    s.colOccupancy = r.integer("ColOccp");
+    s.resalePercent = r.integer("ResaleByPercent");
+    s.maintenanceCost = r.integer("MaintenanceCost");
+    s.maintenanceTime = r.integer("MaintenanceTime");
+    s.cost = r.integer("Cost");
+    s.bmCost = r.integer("BMCost");
+    s.requiredConmat = r.integer("RequiredConmat");
+    s.constructionTime = r.integer("ConstructionTime");
+    s.speedUpCost = r.integer(speedUpColumn);
+    s.availableInWorlds = Utility::breakSentence(r.text("AvailableInWorld"));
+}
+
+void GameClass::parseShopHouseTable(int argc, char** argv, char** colName) {
+    auto rec = std::make_unique<ShopResidence>();
+    fillShopBuilding(*rec, argc, argv, colName, "ConstSpeedupCost");
+    rec->capacity = rec->houseCapacity = SQLHelper::columnInt(argc, argv, colName, "Capacity");
+    rec->maintenanceCost = rec->maintenanceTime = 0;
+    if (inCurrentZone(rec->availableInWorlds)) shopResidences.push_back(rec.release());
+}
+
+void GameClass::parseShopFactoryTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    auto rec = std::make_unique<ShopFactory>();
+    fillShopBuilding(*rec, argc, argv, colName, "CostSpeedupCost");
+    rec->capacity = rec->workerCapacity = r.integer("WorkerCapacity");
+    rec->workersIncrement = r.integer("WorkersIncrementBy");
+    rec->upgradePercent = r.integer("UpgradeByPercent");
+    rec->upgradeTime = r.integer("UpgradeTime");
+    rec->upgradeCost = r.integer("UpgradeBMCost");
+    if (inCurrentZone(rec->availableInWorlds)) shopFactories.push_back(rec.release());
+}
+
+void GameClass::parseShopResearchCentersTable(int argc, char** argv, char** colName) {
+    auto rec = std::make_unique<ShopResearchCenter>();
+    fillShopBuilding(*rec, argc, argv, colName, "ConstSpeedupCost");
+    if (inCurrentZone(rec->availableInWorlds)) shopResearchCenters.push_back(rec.release());
+}
+
+void GameClass::parseShopTrainingCentersTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    auto rec = std::make_unique<ShopTrainingCenter>();
+    fillShopBuilding(*rec, argc, argv, colName, "ConstSpeedupCost");
+    rec->timeToTrain = r.integer("TimeToTrain");
+    rec->trainingSpeedUpCost = r.integer("SpeedupCost");
+    if (inCurrentZone(rec->availableInWorlds)) shopTrainingCenters.push_back(rec.release());
+}
+
+void GameClass::parseShopRecreationalStructuresTable(int argc, char** argv, char** colName) {
+    auto rec = std::make_unique<ShopRecreationStructure>();
+    fillShopBuilding(*rec, argc, argv, colName, "ConstSpeedupTime");
+    if (inCurrentZone(rec->availableInWorlds)) shopRecreationStructures.push_back(rec.release());
+}
+
+void GameClass::parseShopProductionMaterialTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    auto rec = std::make_unique<ShopProductionMaterial>();
+    rec->materialId = r.text("MaterialId");
+    rec->imageName = rec->materialId + ".png";
+    rec->displayName = r.text("DisplayName");
+    rec->price = r.integer("Price");
+    rec->bmCost = r.integer("BMCost");
+    rec->associatedFactoryType = r.text("AssociatedFactoryType");
+    rec->unlocked = false;
+    rec->availableInWorlds = Utility::breakSentence(r.text("AvailableInWorld"));
+    if (inCurrentZone(rec->availableInWorlds)) shopProductionMaterials.push_back(rec.release());
+}
+
+void GameClass::parseProductTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    Product p;
+    p.productId = r.text("productId");
+    p.productName = r.text("productName");
+    p.productImage = r.text("productImage");
+    p.researchCenter = r.text("researchCenter");
+    p.rCost = r.integer("rCost");
+    p.rBmCost = r.integer("rBmCost");
+    p.rCertCost = r.integer("rCertCost");
+    p.rSpeedupCost = r.integer("rSpeedupCost");
+    p.rTime = r.integer("rTime");
+    p.rXpGain = r.integer("rXpGain");
+    p.rCert = r.text("rCert");
+    p.pCost = r.integer("pCost");
+    p.pBmCost = r.integer("pBmCost");
+    p.pSellingCost = r.integer("pSellingCost");
+    p.pSpeedupCost = r.integer("pSpeedupCost");
+    p.pTime = static_cast<float>(r.integer("pTime"));
+    p.pTimeReduction = r.integer("pTimeReduction");
+    p.pGain = r.integer("pGain");
+    p.pXpGain = r.integer("pXpGain");
+    p.pMatCountRequired = r.integer("pMatCountRequired");
+    products.push_back(p);
+
+    CertificateStruct c;
+    c.certId = p.rCert;
+    c.minigameScore = r.integer("minigameScore");
+    c.milestonePicture = Utility::removeFromString(p.researchCenter, "_rnd") + "/" + p.productImage;
+    certificates.push_back(c);
+}
+
+void GameClass::parseItemsTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    items.push_back({r.text("ItemName"), r.text("ItemId"), r.text("AssociatedFactory")});
+}
+
+void GameClass::parseRawMaterialTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    CommodityStruct c;
+    c.factoryType = r.text("FactoryType");
+    c.name = r.text("Name");
+    c.imageName = r.text("ImageName");
+    c.minPrice = r.integer("MinPrice");
+    c.maxPrice = r.integer("MaxPrice");
+    c.priceIncRate = static_cast<float>(r.integer("PriceIncRate"));
+    c.percent = r.integer("Percent");
+    commodities.push_back(c);
+}
+
+void GameClass::parseGameValuesTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    miniGamePlayTime = r.integer("miniGamePlayTime");
+    commodityPopInterval = r.integer("commodityPopInterval");
+    powerUpPopInterval = r.integer("powerUpPopInterval");
+    timeGain = r.integer("timeGain");
+    powerUpStayTime = r.integer("powerUpStayTime");
+}
+
+void GameClass::parseInAppTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    std::string kind = r.at(0);
+    if (kind == "coins" || kind == "mon") {
+        auto* pack = new inAppButtons{r.at(1), r.at(2)};
+        (kind == "coins" ? coinPacks : bmPacks).push_back(pack);
+    } else if (kind == "fb") {
+        facebookReward = Utility::convertStringToInt(r.at(1));
+    } else if (kind == "twitter") {
+        twitterReward = Utility::convertStringToInt(r.at(1));
+    } else if (kind == "google") {
+        googleReward = Utility::convertStringToInt(r.at(1));
+    }
+}
+
+void GameClass::parseTutorialTable(int argc, char** argv, char** colName) {
+    tutorialTexts.push_back(replaceFirstHash(SQLHelper::columnText(argc, argv, colName, "Text")));
+}
+
+void GameClass::parseGameTextTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    gameText[r.text("Id")] = replaceFirstHash(r.text("Text"));
+}
+
+// ---------------------------------------------------------------- stock and research tables
+
+void GameClass::parseInventoryTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    if (argc < 3) return;
+    inventory[r.at(0)] = Utility::convertStringToInt(r.at(2));
+}
+
+void GameClass::parseProductionMaterialTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    productionMaterial[r.text("FactoryId")] = r.integer("ProductionMaterialCount");
+}
+
+void GameClass::parseCertificatesTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    std::string certId = r.text("CertId");
+    bool done = r.integer("ResearchDone") != 0;
+    for (Product& p : products)
+        if (p.rCert == certId) p.researched = done;
+    for (CertificateStruct& c : certificates)
+        if (c.certId == certId) {
+            c.unlocked = true;
+            c.researchDone = done;
+        }
+}
+
+void GameClass::parseProductUpgradeTable(int argc, char** argv, char** colName) {
+    ProductAttributeData data;
+    std::string productId;
+    // Walked in column order: a count applies to the item added last.
+    for (int i = 0; i < argc; ++i) {
+        if (!colName[i]) continue;
+        const char* name = colName[i];
+        std::string value = argv[i] ? argv[i] : "";
+        auto is = [name](const char* column) { return strcasecmp(name, column) == 0; };
+        bool reqItem = strncasecmp(name, "ReqItem", 7) == 0 && name[7] >= '1' && name[7] <= '5';
+        if (is("ProductId")) {
+            productId = value;
+        } else if (is("AttributeName")) {
+            data.attributeName = value;
+        } else if (is("Level")) {
+            data.level = Utility::convertStringToInt(value);
+        } else if (is("Time")) {
+            data.time = Utility::convertStringToInt(value);
+        } else if (reqItem && name[8] == '\0') {
+            if (!value.empty()) data.requiredItems.push_back({value, 0});
+        } else if (reqItem && strcasecmp(name + 8, "Count") == 0) {
+            if (!value.empty() && !data.requiredItems.empty())
+                data.requiredItems.back().count = Utility::convertStringToInt(value);
+        }
+    }
+    upgradeProductId_ = productId;
+    bool known = false;
+    for (const char* a : kAttributes) known = known || data.attributeName == a;
+    if (!known) return;
+
+    std::vector<ProductAttributeData>& working = upgradeWorking_[data.attributeName];
+    working.push_back(data);
+    if (working.size() == 1) upgradeGroup_.push_back(working);
+    if (upgradeGroup_.size() == 4) {
+        productLevelData.push_back({upgradeProductId_, upgradeGroup_});
+        upgradeGroup_.clear();
+        upgradeWorking_.clear();
+    }
+}
+
+void GameClass::parseProductCurrentStatsTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    ProductAttributeStat s;
+    s.productId = r.text("ProductId");
+    s.attribute = r.text("Attribute");
+    s.level = r.integer("Level");
+    s.inProgress = r.integer("Upgrading") != 0;
+    const char* start = r.value("StartTime");
+    s.startTime = start ? start : "0";
+    s.researchCenterUID = r.integer("ResearchCenterUID");
+    if (s.inProgress) {
+        s.remaining = s.startTime != "0"
+                          ? r.integer("TotalTime") - Utility::convertStringToInt(FacebookInterface::getTimeElapsed(s.startTime))
+                          : 0;
+    }
+    attributeStats.push_back(s);
+    if (s.inProgress) pendingAttributeResearch.push_back(s);
+}
+
+void GameClass::parseWarehouseTable(int argc, char** argv, char** colName) {
+    Row r{argc, argv, colName};
+    addToWarehouse(r.text("ProductId"), r.integer("ProductCount"), false);
+}
+
+// ================================================================ counters
+
+void GameClass::showNotice(const std::string& key) { showPopUp(FEEDBACK_MESSAGE, gameText[key]); }
+
+void GameClass::setPlayerCoins(int v) {
+    if (v < 0) {
+        showNotice("commodity_no_money");
+        return;
+    }
+    int old = playerCoins;
+    if (QuestManager* qm = quests()) qm->updateQuestData(QUEST_COINS, v - old);
+    playerCoins = v;
+    if (Hud* h = hud()) h->setPlayerCoins(v);
+    if (v < old) Utility::getInstance()->showCoinsDeductAnimation();
+    if (SQLHelper* db = sql()) db->savePlayerHud();
+}
+
+void GameClass::addToPlayerCoins(int a) { setPlayerCoins(playerCoins + a); }
+
+void GameClass::reducePlayerCoins(int a) {
+    if (playerCoins - a < 0) {
+        showNotice("commodity_no_money");
+        return;
+    }
+    setPlayerCoins(playerCoins - a);
+}
+
+bool GameClass::hasEnoughCoins(int a) {
+    if (playerCoins >= a) return true;
+    showNotice("commodity_no_money");
+    return false;
+}
+
+void GameClass::setPlayerBankMoney(int v) {
+    if (v < 0) {
+        showNotice("commodity_no_money");
+        return;
+    }
+    if (v < playerBankMoney) Utility::getInstance()->showBankMoneyLossAnim();
+    playerBankMoney = v;
+    if (Hud* h = hud()) h->setPlayerBMMoney(v);
+    if (SQLHelper* db = sql()) db->savePlayerHud();
+}
+
+bool GameClass::hasEnoughBankMoney(int a) {
+    if (playerBankMoney >= a) return true;
+    showNotice("commodity_no_money");
+    return false;
+}
+
+void GameClass::setPlayerConmat(int v) {
+    if (v < 0) {
+        showNotice("not_enough_conmat");
+        return;
+    }
+    playerConmat = v;
+    if (SQLHelper* db = sql()) db->savePlayerHud();
+}
+
+void GameClass::addToPlayerConmat(int a) {
+    setPlayerConmat(playerConmat + a);
+    if (Hud* h = hud()) h->setPlayerConmat(playerConmat);
+}
+
+void GameClass::reducePlayerConmat(int a) {
+    if (playerConmat - a < 0) {
+        showNotice("not_enough_conmat");
+        return;
+    }
+    setPlayerConmat(playerConmat - a);
+    if (Hud* h = hud()) h->setPlayerConmat(playerConmat);
+}
+
+bool GameClass::hasEnoughConmat(int a) {
+    if (playerConmat >= a) return true;
+    showNotice("not_enough_conmat");
+    return false;
+}
+
+void GameClass::setPlayerLevel(int level) {
+    playerLevel = level;
+    if (Hud* h = hud()) h->setPlayerLevel(level);
+}
+
+void GameClass::setPlayerXP(int xp) {
+    playerXP = xp;
+    Utility::getInstance()->showXPGainAnimation();
+    // One level per call, even past several thresholds.
+    if (playerXP >= nextLevelData.xp && !reachedMaxLevel) upgradeGameLevel(nextLevelData.level);
+    float fraction = nextLevelData.xp > 0 ? static_cast<float>(playerXP) / static_cast<float>(nextLevelData.xp) : 0.f;
+    if (Hud* h = hud()) h->setPlayerXP(playerXP, nextLevelData.xp, fraction);
+}
+
+void GameClass::setAssignedWorkersCount(int assigned, int total) {
+    assignedWorkers = assigned;
+    totalWorkers = total;
+    clampWorkers("setAssignedWorkersCount");
+    availableWorkers = totalWorkers - assignedWorkers;
+    if (Hud* h = hud()) h->setWorkersCount(availableWorkers, totalWorkers);
+}
+
+void GameClass::setAvailableWorkersCount(int n) {
+    totalWorkers += n - availableWorkers;
+    availableWorkers = n;
+    if (totalWorkers < assignedWorkers) {
+        clampWorkers("setAvailableWorkersCount");
+        availableWorkers = totalWorkers - assignedWorkers;
+    }
+    if (Hud* h = hud()) h->setWorkersCount(availableWorkers, totalWorkers);
+    if (SQLHelper* db = sql())
+        db->runQuery("updateWorkerCount", "UPDATE PlayerHUD SET 'AssignedWorkers'=" +
+                                              std::to_string(totalWorkers - availableWorkers) +
+                                              ", 'TotalWorkers'=" + std::to_string(totalWorkers));
+}
+
+void GameClass::upgradeGameLevel(int level) {
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i].level != level) continue;
+        int before = playerLevel;
+        currentLevelData = levels[i];
+        if (before >= zoneUnlockLevel) {
+            setHudMemberVisible("westzoneButton", true);
+            setHudMemberVisible("westzonebwButton", false);
+        }
+        if (i + 1 < levels.size())
+            nextLevelData = levels[i + 1];
+        else
+            reachedMaxLevel = true;
+        setPlayerLevel(currentLevelData.level);
+        if (levelsInitialised && !zoneSwitching) showPopUp(LEVELUP_POPUP);
+
+        const LevelDataStruct& unlocks = currentLevelData;
+        if (!unlocks.unlockedFactory.empty()) {
+            for (ShopFactory* f : shopFactories)
+                if (f->type == unlocks.unlockedFactory) {
+                    f->unlocked = true;
+                    break;
+                }
+        }
+        for (ShopResidence* h : shopResidences)
+            if (Utility::existsInVector(unlocks.unlockedHouses, h->type)) h->unlocked = true;
+        for (ShopRecreationStructure* rc : shopRecreationStructures)
+            if (Utility::existsInVector(unlocks.unlockedRecreation, rc->type)) rc->unlocked = true;
+    }
+}
+
+void GameClass::initialUpgradeTo(int n) {
+    if (!levels.empty() && n == levels.back().level) reachedMaxLevel = true;
+    for (int i = 0; i <= n; ++i) upgradeGameLevel(i);
+    levelsInitialised = true;
+}
 
 void GameClass::addInAppToPlayerCoins() {
     playerCoins += FacebookInterface::coinMoney;
     FacebookInterface::coinMoney = 0;
-    if (auto* hud = MainClass::getInstance()->hud) hud->setPlayerCoins(playerCoins);
+    if (Hud* h = hud()) h->setPlayerCoins(playerCoins);
 }
 
 void GameClass::addInAppToPlayerBankMoney() {
     playerBankMoney += FacebookInterface::bankMoney;
     FacebookInterface::bankMoney = 0;
-    if (auto* hud = MainClass::getInstance()->hud) hud->setPlayerBMMoney(playerBankMoney);
+    if (Hud* h = hud()) h->setPlayerBMMoney(playerBankMoney);
 }
 
-void GameClass::showPopUp(PopUpTypes t) { currentPopup = t; }
+// ================================================================ catalogue
 
-void GameClass::showPopUp(PopUpTypes t, const std::string& text) {
-    currentPopup = t;
-    if (t == FEEDBACK_MESSAGE) {
-        currentPopup = NO_POPUP;
-        if (auto* fb = MainClass::getInstance()->feedback) fb->showFeedback(text);
+void GameClass::getAvailCommoditiesInfo() {
+    availableCommodities.clear();
+    for (const std::string& t : factoryTypes()) factoryCounts[t] = 0;
+    for (Building* b : buildings)
+        if (Utility::existsInVector(factoryTypes(), b->buildingType)) ++factoryCounts[b->buildingType];
+    for (Building* b : buildings) {
+        for (const CommodityStruct& c : commodities) {
+            if (c.factoryType != b->buildingType) continue;
+            auto it = factoryCounts.find(c.factoryType);
+            int n = it == factoryCounts.end() ? 0 : it->second;
+            if (n <= 0) continue;
+            CommodityStruct copy = c;
+            copy.maxPrice = static_cast<int>(static_cast<float>(c.maxPrice) +
+                                             static_cast<float>(c.percent) * static_cast<float>(n - 1) *
+                                                 static_cast<float>(c.maxPrice) / 100.f);
+            availableCommodities.push_back(copy);
+        }
     }
 }
 
-void GameClass::showPopUp(PopUpTypes t, const std::string&, int) { currentPopup = t; }
-
-void GameClass::hidePopUp() {
-    auto it = popupSlots_.find(currentPopup);
-    if (it == popupSlots_.end() || !it->second) return;
-    it->second->removeFromParent();
-    popupSlots_.erase(it);
+std::vector<GameClass::CommodityStruct> GameClass::getUnlockedCommodities(const std::string& factoryType) const {
+    for (size_t i = 0; i < commodities.size(); ++i) {
+        if (commodities[i].factoryType != factoryType) continue;
+        size_t end = std::min(commodities.size(), i + 3);
+        return std::vector<CommodityStruct>(commodities.begin() + static_cast<long>(i),
+                                            commodities.begin() + static_cast<long>(end));
+    }
+    return {};
 }
 
-bool GameClass::isPopupOpen(PopUpTypes t) const {
+// ================================================================ products and stock
+
+GameClass::Product GameClass::getHandleToProduct(const std::string& productId) const {
+    Product out;
+    for (const Product& p : products) {
+        if (p.productId != productId) continue;
+        out.productName = p.productName;
+        out.productId = p.productId;
+        out.productImage = p.productImage;
+        out.researchCenter = p.researchCenter;
+        out.pSellingCost = p.pSellingCost;
+        out.pGain = p.pGain;
+        break;
+    }
+    return out;
+}
+
+int GameClass::productDoesExist(const std::string& productId, const std::vector<WarehouseProduct>& list) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].productId == productId) return static_cast<int>(i);
+    return -1;
+}
+
+void GameClass::addToWarehouse(const std::string& productId, int count, bool save) {
+    Product product = getHandleToProduct(productId);
+    // Keep the id even for a product the catalogue lacks, so its stock stays one entry.
+    product.productId = productId;
+    int index = productDoesExist(productId, warehouse);
+    if (index < 0) {
+        WarehouseProduct w;
+        static_cast<Product&>(w) = product;
+        w.count = count;
+        warehouse.push_back(w);
+        index = static_cast<int>(warehouse.size()) - 1;
+    } else {
+        warehouse[static_cast<size_t>(index)].count += count;
+    }
+    if (!save) return;
+    const WarehouseProduct& w = warehouse[static_cast<size_t>(index)];
+    const std::string& id = productId;
+    if (SQLHelper* db = sql())
+        db->runQuery("SavingWarehouse",
+                     "INSERT OR REPLACE INTO Warehouse "
+                     "(ProductId,ProductName,ProductCount,ImageName,AssociatedRnD,SellingCost,Profit) VALUES (CASE "
+                     "WHEN(SELECT ProductId FROM Warehouse WHERE ProductId='" +
+                         id + "')==NULL THEN '" + id + "' ELSE '" + id + "' END, '" + w.productName + "', " +
+                         std::to_string(w.count) + ", '" + w.productImage + "', '" + w.researchCenter + "', " +
+                         std::to_string(w.pSellingCost) + ", " + std::to_string(w.pGain) + ")");
+}
+
+void GameClass::setProductUpgradeData(const std::string& productId, const std::string& attribute, int level,
+                                      bool upgrading, int remaining, int researchCenterUID, bool save) {
+    Building* centre = nullptr;
+    for (Building* b : buildings)
+        if (b->uid == researchCenterUID) {
+            centre = b;
+            break;
+        }
+    if (!centre) {
+        log("Could not get handle to parent building. Save aborted!");
+        return;
+    }
+    if (save)
+        if (SQLHelper* db = sql()) db->updateProductStat(productId, attribute, level, upgrading, remaining, researchCenterUID);
+    for (ProductAttributeStat& s : attributeStats) {
+        if (s.productId != productId || s.attribute != attribute) continue;
+        s.inProgress = upgrading;
+        s.remaining = remaining;
+        if (upgrading) {
+            log("attribute research of %s %s started at %s", productId.c_str(), attribute.c_str(),
+                s.startTime.c_str());
+            attributesUnderResearch.push_back(&s);
+        }
+        break;
+    }
+}
+
+// ================================================================ modes
+
+void GameClass::enableEditMode() {
+    if (openActionRing) {
+        openActionRing->removeFromParent();
+        openActionRing = nullptr;
+    }
+    editMode = true;
+}
+
+void GameClass::disableEditMode() {
+    editMode = false;
+    if (SQLHelper* db = sql()) db->saveRoad();
+}
+
+void GameClass::enableMoveMode() { moveMode = true; }
+
+bool GameClass::disableMoveMode() {
+    for (Building* b : buildings)
+        if (b->state == MOVABLE) return false;
+    moveMode = false;
+    return true;
+}
+
+void GameClass::enableDemolishMode() { demolishMode = true; }
+
+void GameClass::disableDemolishMode() {
+    demolishMode = false;
+    // From the last piece down to the second; the first piece of the list is never examined.
+    for (size_t i = roads.size(); i-- > 1;) {
+        if (i >= roads.size()) continue;  // a demolition shortened the list
+        Road* r = roads[i];
+        if (r->getRoadType().rfind("0000", 0) == 0) r->demolishMe();
+    }
+}
+
+void GameClass::enableFlipMode() { flipMode = true; }
+void GameClass::disableFlipMode() { flipMode = false; }
+void GameClass::enableRoadConstructMode() { roadConstructMode = true; }
+
+void GameClass::disableRoadConstructMode() {
+    if (World* w = worldLayer()) w->disableRoadConstructMode();
+    roadConstructMode = false;
+}
+
+void GameClass::enableConstructionMode() { constructionMode = true; }
+void GameClass::disableConstructionMode() { constructionMode = false; }
+
+// ================================================================ popups
+
+eng::Node* GameClass::popupFor(PopUpTypes t) const {
     auto it = popupSlots_.find(t);
-    return it != popupSlots_.end() && it->second;
+    if (it == popupSlots_.end() || !it->second || !it->second->getParent()) return nullptr;
+    return it->second.get();
 }
+
+bool GameClass::isPopupOpen(PopUpTypes t) const { return popupFor(t) != nullptr; }
 
 std::vector<PopUpTypes> GameClass::openPopups() const {
     std::vector<PopUpTypes> out;
     for (auto& [t, n] : popupSlots_)
-        if (n) out.push_back(t);
+        if (popupFor(t)) out.push_back(t);
     return out;
+}
+
+void GameClass::openPopupLayer(PopUpTypes t, const std::string& text, int value) {
+    if (popupFor(t)) return;  // each kind is on screen at most once
+    const PopupKind* kind = popupKind(t);
+    PopupMaker maker = popupMaker(t);
+    MainClass* m = mainScene();
+    if (!kind || !maker.create || !m) return;
+
+    eng::Ptr<eng::Node> node;
+    if (kind->sceneFile) {
+        // A fresh loader library per read: only this popup's class is known to it.
+        eng::SceneReader reader;
+        reader.registerClass(kind->className, [&maker, &text] { return maker.create(text); });
+        node = reader.readNodeGraphFromFile(Utility::ccbiPath + kind->sceneFile);
+        if (!node) {
+            log("%s could not be read: %s", kind->sceneFile, reader.lastError().c_str());
+            return;
+        }
+    } else {
+        node = maker.create(text);
+        if (!node) return;
+    }
+    eng::Node* parent = m;
+    if (t == MONEY_EARNED_POPUP) {
+        parent = m->miniGame;
+        if (!parent) return;
+    }
+    if (kind->z == kDefaultZ)
+        parent->addChild(node);
+    else
+        parent->addChild(node, kind->z);
+    popupSlots_[t] = node;
+    if (maker.prepare) maker.prepare(node.get(), text, value);
+}
+
+void GameClass::showPopUp(PopUpTypes t) {
+    if (t == LEVELUP_POPUP) hidePopUp();
+    currentPopup = t;
+    switch (t) {
+        case FEEDBACK_MESSAGE:
+        case COMMODITY_UNLOCK_POPUP:
+        case DEMOLISH_POPUP:
+        case MONEY_EARNED_POPUP:
+        case MAINTENANCE_POPUP:
+            return;  // these need their arguments
+        default:
+            break;
+    }
+    if (!popupKind(t)) return;
+    if (t == UPGRADE_POPUP) Utility::debugLog("GameClass", "opening the upgrade popup");
+    openPopupLayer(t, "", 0);
+}
+
+void GameClass::showPopUp(PopUpTypes t, const std::string& text) {
+    currentPopup = t;
+    switch (t) {
+        case FEEDBACK_MESSAGE:
+            currentPopup = NO_POPUP;
+            if (MainClass* m = mainScene())
+                if (m->feedback) m->feedback->showFeedback(text);
+            return;
+        case COMMODITY_UNLOCK_POPUP:
+        case DEMOLISH_POPUP:
+        case MONEY_EARNED_POPUP:
+            openPopupLayer(t, text, 0);
+            return;
+        default:
+            return;
+    }
+}
+
+void GameClass::showPopUp(PopUpTypes t, const std::string& text, int value) {
+    currentPopup = t;
+    if (t == MAINTENANCE_POPUP) openPopupLayer(t, text, value);
+}
+
+void GameClass::hidePopUp() {
+    PopUpTypes t = currentPopup;
+    auto close = [this](PopUpTypes kind) {
+        auto it = popupSlots_.find(kind);
+        if (it == popupSlots_.end()) return;
+        eng::Ptr<eng::Node> node = it->second;  // alive until it has left the scene
+        popupSlots_.erase(it);
+        if (node) node->removeFromParent();
+    };
+    close(t);
+    if (t == COMMODITY_UNLOCK_POPUP) close(WAREHOUSE_POPUP);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The game-state object: the player's counters, the content catalogue, stock, the zone's
 // bookkeeping, the interaction modes and the popup dispatcher.
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,12 +41,131 @@ enum PopUpTypes {
 
 class GameClass : public eng::Ref {
 public:
+    // ---- records ----
+    struct LevelDataStruct {
+        int level = 0;
+        int xp = 0;
+        std::string unlockedFactory;
+        std::vector<std::string> unlockedHouses;
+        std::vector<std::string> unlockedRecreation;
+    };
+
+    // Fields every shop building entry shares, in this order.
+    struct ShopBuildingData {
+        std::string displayName;
+        std::string type;
+        int capacity = 0;
+        int xpGain = 0;
+        bool unlocked = false;
+        int rowOccupancy = 0, colOccupancy = 0;
+        int resalePercent = 0;
+        int maintenanceCost = 0, maintenanceTime = 0;
+        int cost = 0, bmCost = 0, requiredConmat = 0;
+        int constructionTime = 0;
+        int speedUpCost = 0;
+        std::vector<std::string> availableInWorlds;
+    };
+    struct ShopResidence : ShopBuildingData {
+        int houseCapacity = 0;
+    };
+    struct ShopResearchCenter : ShopBuildingData {};
+    struct ShopRecreationStructure : ShopBuildingData {};
+    struct ShopTrainingCenter : ShopBuildingData {
+        int timeToTrain = 0;
+        int trainingSpeedUpCost = 0;
+    };
+    struct ShopFactory : ShopBuildingData {
+        int workerCapacity = 0;
+        int workersIncrement = 0;
+        int upgradePercent = 0;
+        int upgradeTime = 0;
+        int upgradeCost = 0;
+    };
+    struct ShopProductionMaterial {
+        std::string imageName;
+        std::string displayName;
+        int price = 0;
+        int bmCost = 0;
+        std::string associatedFactoryType;
+        std::string materialId;
+        bool unlocked = false;
+        std::vector<std::string> availableInWorlds;
+    };
+
+    struct Product {
+        std::string productName, productId, productImage, researchCenter;
+        int pCost = 0, pSpeedupCost = 0, pBmCost = 0, pSellingCost = 0;
+        float pTime = 0;
+        int pTimeReduction = 0, pGain = 0, pXpGain = 0, pMatCountRequired = 0, rCost = 0, rBmCost = 0, rCertCost = 0;
+        int spare = 0;
+        int rSpeedupCost = 0, rTime = 0, rXpGain = 0;
+        std::string rCert;
+        bool researched = false;
+        bool underResearch = false;
+    };
+    using ProductStruct = Product;
+
+    struct CertificateStruct {
+        std::string certId;
+        std::string certName;  // not filled by the catalogue
+        bool researchDone = false;
+        bool unlocked = false;
+        int minigameScore = 0;
+        std::string milestonePicture;
+    };
+
+    struct ItemStruct {
+        std::string itemName, itemId, associatedFactory;
+    };
+
+    struct CommodityStruct {
+        std::string name, factoryType, imageName;
+        int minPrice = 0, maxPrice = 0;
+        float priceIncRate = 0;
+        int percent = 0;
+        bool unlocked = false;
+    };
+
+    struct inAppButtons {
+        std::string amountText;
+        std::string defaultPrice;
+    };
+
+    struct ResearchItemStruct {
+        std::string itemId;
+        int count = 0;
+    };
+    struct ProductAttributeData {
+        int level = 0;
+        std::string attributeName;
+        int time = 0;
+        std::vector<ResearchItemStruct> requiredItems;
+    };
+    struct ProductLevelData {
+        std::string productId;
+        // One list per attribute, in the order the attributes first appeared in the group.
+        std::vector<std::vector<ProductAttributeData>> attributeLevels;
+    };
+    struct ProductAttributeStat {
+        std::string productId;
+        std::string attribute;
+        int level = 0;
+        int remaining = 0;
+        bool inProgress = false;
+        std::string startTime = "0";
+        int researchCenterUID = 0;
+    };
+    struct WarehouseProduct : Product {
+        int count = 0;
+    };
+
     GameClass();
     ~GameClass() override;
 
-    // --- loading ---
+    // ---- loading ----
     void parseGameData();
     void initialUpgradeTo(int level);
+    void upgradeGameLevel(int level);
     // Deletes the six shop-catalogue lists (zone switch).
     void clearShopData();
     // Rebuilds the gifts popup when it is open.
@@ -54,7 +174,35 @@ public:
     void addReceivedRequest(const std::string& requestId, const std::string& itemId, int count,
                             const std::string& senderId, const std::string& message, int kind);
 
-    // --- counters ---
+    // Row handlers: (column count, values, column names) as SQLite passes them.
+    void parseLevelUpTable(int argc, char** argv, char** colName);
+    void parseXpGainsTable(int argc, char** argv, char** colName);
+    void parseGameValuesTable(int argc, char** argv, char** colName);
+    void parseInAppTable(int argc, char** argv, char** colName);
+    void parseUnlockTable(int argc, char** argv, char** colName);
+    void parseRawMaterialTable(int argc, char** argv, char** colName);
+    void parseInventoryTable(int argc, char** argv, char** colName);
+    void parseProductUpgradeTable(int argc, char** argv, char** colName);
+    void parseProductTable(int argc, char** argv, char** colName);
+    void parseItemsTable(int argc, char** argv, char** colName);
+    void parseProductCurrentStatsTable(int argc, char** argv, char** colName);
+    void parseShopFactoryTable(int argc, char** argv, char** colName);
+    void parseShopHouseTable(int argc, char** argv, char** colName);
+    void parseShopResearchCentersTable(int argc, char** argv, char** colName);
+    void parseShopTrainingCentersTable(int argc, char** argv, char** colName);
+    void parseShopRecreationalStructuresTable(int argc, char** argv, char** colName);
+    void parseShopProductionMaterialTable(int argc, char** argv, char** colName);
+    void parseUniqueCountersTable(int argc, char** argv, char** colName);
+    void parsePlayerHUDTable(int argc, char** argv, char** colName);
+    void parseProductionMaterialTable(int argc, char** argv, char** colName);
+    void parseCertificatesTable(int argc, char** argv, char** colName);
+    void parseFreeCashTable(int argc, char** argv, char** colName);
+    void parseQuestTable(int argc, char** argv, char** colName);
+    void parseTutorialTable(int argc, char** argv, char** colName);
+    void parseGameTextTable(int argc, char** argv, char** colName);
+    void parseWarehouseTable(int argc, char** argv, char** colName);
+
+    // ---- counters ----
     int getPlayerCoins() const { return playerCoins; }
     int getPlayerBankMoney() const { return playerBankMoney; }
     int getPlayerConmat() const { return playerConmat; }
@@ -63,36 +211,66 @@ public:
     int getTotalWorkers() const { return totalWorkers; }
     int getAssignedWorkers() const { return assignedWorkers; }
     int getAvailableWorkers() const { return availableWorkers; }
+    void setPlayerCoins(int v);
+    void addToPlayerCoins(int a);
+    void reducePlayerCoins(int a);
+    bool hasEnoughCoins(int a);
+    void setPlayerBankMoney(int v);
+    bool hasEnoughBankMoney(int a);
+    void setPlayerConmat(int v);
+    void addToPlayerConmat(int a);
+    void reducePlayerConmat(int a);
+    bool hasEnoughConmat(int a);
+    void setPlayerLevel(int level);
     void setPlayerXP(int xp);
+    void setAssignedWorkersCount(int assigned, int total);
+    void setAvailableWorkersCount(int available);
     void addInAppToPlayerCoins();
     void addInAppToPlayerBankMoney();
 
-    // --- modes ---
+    // ---- catalogue ----
+    void getAvailCommoditiesInfo();
+    std::vector<CommodityStruct> getUnlockedCommodities(const std::string& factoryType) const;
+
+    // ---- products and stock ----
+    Product getHandleToProduct(const std::string& productId) const;
+    static int productDoesExist(const std::string& productId, const std::vector<WarehouseProduct>& list);
+    void addToWarehouse(const std::string& productId, int count, bool save);
+    void setProductUpgradeData(const std::string& productId, const std::string& attribute, int level, bool upgrading,
+                               int remaining, int researchCenterUID, bool save);
+
+    // ---- modes ----
     bool isEditModeEnabled() const { return editMode; }
     bool isMovableModeEnabled() const { return moveMode; }
     bool isDemolishModeEnabled() const { return demolishMode; }
     bool isFlipModeEnabled() const { return flipMode; }
     bool isRoadConstructModeEnabled() const { return roadConstructMode; }
     bool isConstructionModeEnabled() const { return constructionMode; }
+    void enableEditMode();
+    void disableEditMode();
+    void enableMoveMode();
+    // false while a lifted building still floats: move mode stays on.
+    bool disableMoveMode();
+    void enableDemolishMode();
+    void disableDemolishMode();
+    void enableFlipMode();
+    void disableFlipMode();
+    void enableRoadConstructMode();
+    void disableRoadConstructMode();
+    void enableConstructionMode();
+    void disableConstructionMode();
 
-    // --- popups ---
+    // ---- popups ----
     void showPopUp(PopUpTypes t);
     void showPopUp(PopUpTypes t, const std::string& text);
     void showPopUp(PopUpTypes t, const std::string& text, int value);
     void hidePopUp();
     bool isPopupOpen(PopUpTypes t) const;
     std::vector<PopUpTypes> openPopups() const;
+    // The layer of an open popup kind, or null.
+    eng::Node* popupFor(PopUpTypes t) const;
 
-    struct ProductStruct {
-        std::string productId;
-        std::string researchCenter;
-        bool researched = false;
-    };
-    std::vector<ProductStruct> products;
-
-    bool editMode = false, moveMode = false, demolishMode = false, flipMode = false, roadConstructMode = false,
-         constructionMode = false;
-
+    // ---- counters and levels ----
     int playerLevel = 1;
     int playerCoins = 0;
     int playerBankMoney = 0;
@@ -101,20 +279,78 @@ public:
     int totalWorkers = 0;
     int assignedWorkers = 0;
     int availableWorkers = 0;
+    bool facebookLiked = false, twitterFollowing = false, googleShared = false;
+    int facebookReward = 0, twitterReward = 0, googleReward = 0;
     int tutorialStep = 0;
-    int minigamePlayXP = 0;
+    bool reachedMaxLevel = false;
+    int zoneUnlockLevel = 13;
+    std::vector<LevelDataStruct> levels;
+    LevelDataStruct currentLevelData, nextLevelData;
+    bool levelsInitialised = false;
     bool zoneSwitching = false;
+    int minigamePlayXP = 0, constructionXP = 0, upgradeXP = 0, maintenanceXP = 0, certUnlockXP = 0;
+
+    // ---- catalogue (shop lists hold the current zone only) ----
+    std::vector<ShopResidence*> shopResidences;
+    std::vector<ShopFactory*> shopFactories;
+    std::vector<ShopResearchCenter*> shopResearchCenters;
+    std::vector<ShopTrainingCenter*> shopTrainingCenters;
+    std::vector<ShopRecreationStructure*> shopRecreationStructures;
+    std::vector<ShopProductionMaterial*> shopProductionMaterials;
+    std::vector<Product> products;
+    std::vector<CertificateStruct> certificates;
+    std::vector<ItemStruct> items;
+    std::vector<CommodityStruct> commodities;
+    std::vector<CommodityStruct> availableCommodities;
+    std::map<std::string, int> factoryCounts;
+    // A missing key reads as "" (operator[] adds it empty).
+    std::map<std::string, std::string> gameText;
+    std::vector<std::string> tutorialTexts;
+    std::vector<inAppButtons*> coinPacks, bmPacks;
+    int miniGamePlayTime = 0, commodityPopInterval = 0, powerUpPopInterval = 0, timeGain = 0, powerUpStayTime = 0;
+    // The eleven factory lines the minigame counts, in this order.
+    static const std::vector<std::string>& factoryTypes();
+
+    // ---- products, stock and research ----
+    std::vector<ProductLevelData> productLevelData;
+    // A deque: attributesUnderResearch points into it.
+    std::deque<ProductAttributeStat> attributeStats;
+    std::vector<ProductAttributeStat> pendingAttributeResearch;
+    std::vector<ProductAttributeStat*> attributesUnderResearch;
+    std::vector<WarehouseProduct> warehouse;
+    std::map<std::string, int> inventory;
+    std::map<std::string, int> productionMaterial;
+
+    // ---- modes and popups ----
+    bool editMode = false, moveMode = false, demolishMode = false, flipMode = false, roadConstructMode = false,
+         constructionMode = false;
     bool gameLoading = false;
     WorldType currentWorld = EAST_ZONE;
     PopUpTypes currentPopup = NO_POPUP;
     std::vector<std::string> storePriceTexts = std::vector<std::string>(8);
 
-    // Zone bookkeeping.
+    // ---- zone bookkeeping ----
     std::vector<Building*> buildings;
     std::vector<Road*> roads;
     std::vector<int> occupiedTiles;
     std::map<int, std::string> tileOwners;
+    eng::Node* openActionRing = nullptr;
 
 private:
-    std::map<PopUpTypes, eng::Node*> popupSlots_;
+    void fillShopBuilding(ShopBuildingData& r, int argc, char** argv, char** colName, const char* speedUpColumn);
+    bool inCurrentZone(const std::vector<std::string>& worlds) const;
+    // Clamps assigned workers to the total, with a log line naming where it happened.
+    void clampWorkers(const char* where);
+    void showNotice(const std::string& gameTextKey);
+    void showPendingNotices();
+    void openPopupLayer(PopUpTypes t, const std::string& text, int value);
+
+    // The ProductUpgrade group being read: per-attribute working lists and the group so far.
+    std::map<std::string, std::vector<ProductAttributeData>> upgradeWorking_;
+    std::vector<std::vector<ProductAttributeData>> upgradeGroup_;
+    std::string upgradeProductId_;
+
+    // Open popups: a reference is held so a popup that removed itself is seen as closed
+    // (no parent) rather than left dangling.
+    std::map<PopUpTypes, eng::Ptr<eng::Node>> popupSlots_;
 };

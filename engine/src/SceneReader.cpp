@@ -198,11 +198,11 @@ bool parseInt(std::string_view s, int& out) {
     return r.ec == std::errc() && r.ptr == end;
 }
 
-std::vector<std::string_view> splitList(std::string_view s) {
+std::vector<std::string_view> splitList(std::string_view s, char sep = ',') {
     std::vector<std::string_view> parts;
     size_t start = 0;
     for (;;) {
-        size_t comma = s.find(',', start);
+        size_t comma = s.find(sep, start);
         parts.push_back(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
@@ -217,7 +217,7 @@ std::string parseValue(const KeyDef& k, const std::string& raw, Value& v) {
             v.text = raw;
             return {};
         case Kind::Choice: {
-            for (auto c : splitList(k.choices))
+            for (auto c : splitList(k.choices, '|'))
                 if (c == raw) {
                     v.text = raw;
                     return {};
@@ -344,6 +344,7 @@ private:
         if (word == "sheet") {
             if (depth != 0) fail("sheet must not be indented");
             std::string path;
+            skipSpaces(line, p);
             if (!readValue(line, p, path, lineNo)) fail("sheet needs the path of a .plist");
             skipSpaces(line, p);
             if (p < line.size() && line[p] != '#') fail("sheet takes one path");
@@ -663,11 +664,9 @@ struct SceneReader::Build {
             b->setTitleLabel(Label::createWithTTF(title ? title->text : "", f, size));
         }
         if (const Value* v = l.get("adjust")) b->setAdjustBackgroundImage(v->b);
-        if (title) {
-            b->setTitleForState(title->text, ControlState::Normal);
-            b->setTitleForState(title->text, ControlState::Highlighted);
-            b->setTitleForState(title->text, ControlState::Disabled);
-        }
+        // Only the normal state: the others show it unless given their own, so a caption
+        // that code sets later shows in every state.
+        if (title) b->setTitleForState(title->text, ControlState::Normal);
         if (const Value* v = l.get("titleHighlighted")) b->setTitleForState(v->text, ControlState::Highlighted);
         if (const Value* v = l.get("titleDisabled")) b->setTitleForState(v->text, ControlState::Disabled);
         if (const Value* v = l.get("titleColor")) b->setTitleColorForState(color3(*v), ControlState::Normal);

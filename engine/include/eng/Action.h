@@ -180,6 +180,7 @@ public:
     Ptr<Action> clone() const override;
 protected:
     std::vector<Ptr<FiniteTimeAction>> actions_;
+    std::vector<bool> finished_;  // members that reached their end (updated no more)
 };
 class Repeat : public ActionInterval {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 // Music and effects over SDL_mixer. Without a sound device (or when disabled) every call
 // is silently nothing, but the bookkeeping (what plays, ids) still works for tests.
+#include <memory>
 #include <string>
 
 namespace eng {
@@ -29,6 +30,10 @@ public:
     int loopingEffectCount() const;
 
 private:
+    Audio();
+    ~Audio();
+    struct State;
+    std::unique_ptr<State> st_;
     bool device_ = false;
     bool musicPlaying_ = false;
     std::string music_;

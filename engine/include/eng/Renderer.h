@@ -12,6 +12,8 @@ namespace eng {
 
 class Texture2D;
 
+enum class BlendMode { Normal, Additive };
+
 struct RenderStats {
     int quads = 0;
     int batches = 0;  // SDL geometry submissions this frame
@@ -34,9 +36,10 @@ public:
 
     void beginFrame(Color4B clear);
     // A textured quad: `src` in texture pixels, drawn over the content rect (0,0,w,h)
-    // mapped through `toWorld`. flipX/flipY mirror the texture inside the rect.
+    // mapped through `toWorld`. flipX/flipY mirror the texture inside the rect. `rotated`:
+    // the texels sit in the sheet turned 90 degrees clockwise, `src` giving the upright size.
     void drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize, const AffineTransform& toWorld,
-                  Color4B tint, bool flipX = false, bool flipY = false);
+                  Color4B tint, bool flipX = false, bool flipY = false, bool rotated = false);
     // A quad covering `dst` (content space) showing `src` texels: for 9-slice and bars.
     void drawQuadPart(Texture2D* tex, const Rect& src, const Rect& dst, const AffineTransform& toWorld,
                       Color4B tint);
@@ -44,6 +47,9 @@ public:
     // Triangles in content space with per-vertex texture coords (0..1) or no texture.
     void drawTriangles(Texture2D* tex, const std::vector<Vec2>& pos, const std::vector<Vec2>& uv,
                        const AffineTransform& toWorld, Color4B tint);
+    // Applies to what is drawn next, until changed.
+    void setBlendMode(BlendMode m);
+    BlendMode getBlendMode() const { return blend_; }
     // Clipping to a rect in design points (nestable).
     void pushClip(const Rect& designRect);
     void popClip();
@@ -53,17 +59,23 @@ public:
     const RenderStats& stats() const { return stats_; }
 
 private:
-    struct Batch;
+    void updateOutputSize();
+    bool culled(const Vec2* px, int n);
+    void beginBatch(SDL_Texture* tex);
+    void applyClip();
     SDL_Renderer* sdl_;
     Size design_;
     int outW_ = 0, outH_ = 0;
     float sx_ = 1, sy_ = 1;
     RenderStats stats_;
     SDL_Texture* batchTex_ = nullptr;
-    std::vector<float> xy_;
+    BlendMode blend_ = BlendMode::Normal, batchBlend_ = BlendMode::Normal;
+    std::vector<float> xy_;  // pixels
     std::vector<float> uv_;
-    std::vector<int> col_;
-    std::vector<Rect> clips_;
+    std::vector<Color4B> col_;
+    std::vector<int> idx_;
+    struct PixelRect { float x0, y0, x1, y1; };
+    std::vector<PixelRect> clips_;  // pixels, already intersected with their parents
 };
 
 }  // namespace eng

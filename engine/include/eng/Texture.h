@@ -22,6 +22,9 @@ public:
     const std::string& getKey() const { return key_; }
     // Creates a texture from a surface on the current renderer (the surface is not freed).
     static Ptr<Texture2D> fromSurface(SDL_Surface* s, const std::string& key);
+    // The renderer that owns every SDL texture is going away: drop the handles so that
+    // nothing frees or draws them afterwards (a texture then draws nothing).
+    static void invalidateAll();
 
 private:
     SDL_Texture* tex_;

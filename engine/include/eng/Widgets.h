@@ -86,6 +86,8 @@ public:
     void setAdjustBackgroundImage(bool a);
     void setPreferredSize(const Size& s);
     void setZoomOnTouchDown(bool z) { zoomOnTouchDown_ = z; }
+    // Same as setPreferredSize: the size a scene file or the game gives the button.
+    void setContentSize(const Size& s) override;
     void setEnabled(bool e);
     bool isEnabled() const { return enabled_; }
     void setHighlighted(bool h);
@@ -104,9 +106,13 @@ public:
 
 private:
     void layout();
+    Scale9Sprite* backgroundFor(ControlState s) const;
     Ptr<Scale9Sprite> bgs_[3];
     std::string titles_[3];
     Color3B titleColors_[3];
+    bool titleSet_[3] = {false, false, false}, colorSet_[3] = {false, false, false};
+    float scaleBeforeZoom_[2] = {1, 1};
+    bool zoomed_ = false;
     Label* title_ = nullptr;
     Node* currentBg_ = nullptr;
     bool enabled_ = true, highlighted_ = false, adjust_ = true, zoomOnTouchDown_ = true, inside_ = false;
@@ -116,6 +122,7 @@ private:
 
 class MenuItemImage : public Node {
 public:
+    MenuItemImage();
     static Ptr<MenuItemImage> create(const std::string& normal, const std::string& selected,
                                      std::function<void(Node*)> cb);
     static Ptr<MenuItemImage> create(const std::string& normal, const std::string& selected,
@@ -140,6 +147,7 @@ private:
 };
 
 // Holds MenuItemImage children and routes taps to them (targeted, priority -128 by default).
+// Its lower-left corner sits at its position (0,0 unless moved), so items use its space.
 class Menu : public Layer {
 public:
     static Ptr<Menu> create();
@@ -156,7 +164,7 @@ public:
 
 private:
     MenuItemImage* itemAt(Vec2 world) const;
-    MenuItemImage* selected_ = nullptr;
+    Ptr<MenuItemImage> selected_;  // kept alive while the touch lasts
     bool enabled_ = true;
 };
 
@@ -164,6 +172,7 @@ private:
 // from twelve o'clock).
 class ProgressTimer : public Node {
 public:
+    ProgressTimer();
     enum class Type { Radial, Bar };
     static Ptr<ProgressTimer> create(Sprite* sp);
     void setType(Type t) { type_ = t; }

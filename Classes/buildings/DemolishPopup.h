@@ -1,0 +1,50 @@
+#pragma once
+// The demolition question: what the player gets back, and confirm or cancel.
+#include <string>
+
+#include "eng/Layer.h"
+#include "eng/SceneReader.h"
+#include "eng/Sprite.h"
+#include "eng/Widgets.h"
+
+class Building;
+
+class DemolishPopup : public eng::Layer,
+                      public eng::MemberAssigner,
+                      public eng::SelectorResolver,
+                      public eng::NodeLoaderListener {
+public:
+    static eng::Ptr<DemolishPopup> create();
+    // Registers the class of "demolish_popup.ccbi" with the scene reader.
+    static void registerLoader();
+    // The conmat a demolition gives back: 5, or for a factory of level L half of the sum of
+    // 5j + 5 for j = 1..L.
+    static int conmatRefundFor(const std::string& type, int level);
+    DemolishPopup();
+
+    void setValues(const std::string& type, const std::string& displayName, int uid, int refund);
+    void onButtonPressed(eng::ControlButton* sender);
+
+    bool onAssignMember(eng::Node* owner, const std::string& memberName, eng::Node* node) override;
+    std::function<void(eng::ControlButton*)> onResolveControlSelector(const std::string& selector) override;
+    void onNodeLoaded(eng::Node* node) override;
+    bool onTouchBegan(eng::Touch*) override { return true; }
+
+    eng::Label* titalText = nullptr;
+    eng::Label* text_1 = nullptr;
+    eng::Label* text_2 = nullptr;
+    eng::Label* moneyCountText = nullptr;
+    eng::Node* dummyLayer = nullptr;
+    eng::Label* conmatCountText = nullptr;
+    eng::Sprite* buildingPicture = nullptr;
+
+    std::string buildingType;
+    std::string displayName;
+    int uid = 0;
+    int refund = 0;
+    int conmatRefund = 0;
+
+private:
+    Building* building() const;
+    void close();
+};

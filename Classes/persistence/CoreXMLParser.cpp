@@ -1,0 +1,78 @@
+#include "persistence/CoreXMLParser.h"
+
+#include <cstdio>
+
+#include "app/Utility.h"
+#include "eng/FileUtils.h"
+#include "eng/Log.h"
+
+using eng::log;
+
+namespace {
+CoreXMLParser* s_instance = nullptr;
+
+struct XmlFile {
+    const char* name;
+    bool keptWhenPresent;  // the player's copy holds progress
+};
+const XmlFile kFiles[] = {
+    {"GameWorld.xml", true},  {"GameWorld_1.xml", true}, {"LevelUpData.xml", false}, {"Player.xml", true},
+    {"Products.xml", false},  {"Shop.xml", false},       {"Quest.xml", true},        {"Quest_2.xml", false},
+    {"Tutorial.xml", false},  {"GameText.xml", false},   {"ProductInfo.xml", false}, {"Items.xml", false},
+    {"Inventory.xml", true},
+};
+}  // namespace
+
+CoreXMLParser* CoreXMLParser::getInstance() {
+    if (!s_instance) s_instance = new CoreXMLParser();
+    return s_instance;
+}
+
+void CoreXMLParser::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+CoreXMLParser::CoreXMLParser() { putFile(); }
+
+bool CoreXMLParser::checkIfExists(const std::string& name) const {
+    std::string path = eng::FileUtils::getInstance()->getWritablePath() + name;
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+void CoreXMLParser::putFile() {
+    auto* files = eng::FileUtils::getInstance();
+    const std::string writable = files->getWritablePath();
+    log("writable path: %s", writable.c_str());
+    for (const XmlFile& f : kFiles) {
+        if (f.keptWhenPresent && checkIfExists(f.name)) continue;
+        std::string source = files->fullPathForFilename(Utility::xmlPath + f.name);
+        pugi::xml_document doc;
+        if (source.empty() || !doc.load_file(source.c_str())) {
+            log("default XML file %s could not be read", f.name);
+            continue;
+        }
+        if (!doc.save_file((writable + f.name).c_str(), "\t"))
+            log("could not write %s%s", writable.c_str(), f.name);
+    }
+}
+
+bool CoreXMLParser::parseFile(const std::string& name) {
+    fileName_ = name;
+    document_ = std::make_unique<pugi::xml_document>();
+    root_ = pugi::xml_node();
+    std::string path = eng::FileUtils::getInstance()->getWritablePath() + name;
+    if (!checkIfExists(name)) path = eng::FileUtils::getInstance()->fullPathForFilename(Utility::xmlPath + name);
+    pugi::xml_parse_result result = path.empty() ? pugi::xml_parse_result() : document_->load_file(path.c_str());
+    if (!result) {
+        log("could not read %s: %s", name.c_str(), path.empty() ? "no such file" : result.description());
+        return false;
+    }
+    root_ = document_->document_element();
+    return true;
+}
+
+pugi::xml_node CoreXMLParser::getChildWithName(const std::string& name) const { return root_.child(name.c_str()); }

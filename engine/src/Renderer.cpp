@@ -1,0 +1,242 @@
+#include "eng/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "eng/Texture.h"
+
+namespace eng {
+
+static_assert(sizeof(Color4B) == sizeof(SDL_Color), "vertex colours go to SDL as they are");
+
+namespace {
+SDL_BlendMode toSdl(BlendMode m) { return m == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* sdl, Size designSize) : sdl_(sdl), design_(designSize) {
+    int w = 0, h = 0;
+    if (sdl_) SDL_GetRendererOutputSize(sdl_, &w, &h);
+    setOutputSize(w, h);
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
+    outW_ = std::max(0, pixelWidth);
+    outH_ = std::max(0, pixelHeight);
+    sx_ = design_.width > 0 ? float(outW_) / design_.width : 1.0f;
+    sy_ = design_.height > 0 ? float(outH_) / design_.height : 1.0f;
+}
+
+void Renderer::updateOutputSize() {
+    if (!sdl_) return;
+    int w = 0, h = 0;
+    // The window may have changed size without the resize reaching us yet.
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0 && (w != outW_ || h != outH_)) setOutputSize(w, h);
+}
+
+Vec2 Renderer::designToPixels(Vec2 p) const { return {p.x * sx_, (design_.height - p.y) * sy_}; }
+
+Vec2 Renderer::pixelsToDesign(Vec2 px) const {
+    return {sx_ != 0 ? px.x / sx_ : 0.0f, design_.height - (sy_ != 0 ? px.y / sy_ : 0.0f)};
+}
+
+void Renderer::beginFrame(Color4B clear) {
+    stats_ = RenderStats();
+    xy_.clear();
+    uv_.clear();
+    col_.clear();
+    idx_.clear();
+    batchTex_ = nullptr;
+    blend_ = batchBlend_ = BlendMode::Normal;
+    clips_.clear();
+    if (!sdl_) return;
+    updateOutputSize();
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(sdl_);
+}
+
+void Renderer::setBlendMode(BlendMode m) { blend_ = m; }
+
+// True when the pixel polygon lies wholly outside the output (or the current clip).
+bool Renderer::culled(const Vec2* px, int n) {
+    float minX = px[0].x, maxX = px[0].x, minY = px[0].y, maxY = px[0].y;
+    for (int i = 1; i < n; ++i) {
+        minX = std::min(minX, px[i].x);
+        maxX = std::max(maxX, px[i].x);
+        minY = std::min(minY, px[i].y);
+        maxY = std::max(maxY, px[i].y);
+    }
+    PixelRect area{0, 0, float(outW_), float(outH_)};
+    if (!clips_.empty()) area = clips_.back();
+    bool out = maxX <= area.x0 || minX >= area.x1 || maxY <= area.y0 || minY >= area.y1 || maxX <= minX ||
+               maxY <= minY;
+    if (out) ++stats_.culled;
+    return out;
+}
+
+// Starts a new SDL submission when the texture or the blend mode changes.
+void Renderer::beginBatch(SDL_Texture* tex) {
+    if (!idx_.empty() && (tex != batchTex_ || blend_ != batchBlend_)) flush();
+    batchTex_ = tex;
+    batchBlend_ = blend_;
+}
+
+void Renderer::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize, const AffineTransform& toWorld,
+                        Color4B tint, bool flipX, bool flipY, bool rotated) {
+    if (!sdl_ || !tex || !tex->sdl() || tint.a == 0) return;
+    const float w = contentSize.width, h = contentSize.height;
+    // Corners bottom-left, bottom-right, top-right, top-left (content space, y up).
+    const Vec2 corner[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    Vec2 px[4];
+    for (int i = 0; i < 4; ++i) px[i] = designToPixels(toWorld.apply(corner[i]));
+    if (culled(px, 4)) return;
+
+    // Texel of each corner in the upright picture (y down), mirrored as asked.
+    float l = 0, r = src.size.width, t = 0, b = src.size.height;
+    if (flipX) std::swap(l, r);
+    if (flipY) std::swap(t, b);
+    const Vec2 upright[4] = {{l, b}, {r, b}, {r, t}, {l, t}};
+    const float tw = float(tex->getPixelsWide()), th = float(tex->getPixelsHigh());
+
+    beginBatch(tex->sdl());
+    const int base = int(xy_.size() / 2);
+    for (int i = 0; i < 4; ++i) {
+        Vec2 u = upright[i];
+        // Turned clockwise in the sheet: upright (u, v) sits at (h - v, u) of the region.
+        Vec2 texel = rotated ? Vec2(src.origin.x + (src.size.height - u.y), src.origin.y + u.x)
+                             : Vec2(src.origin.x + u.x, src.origin.y + u.y);
+        xy_.push_back(px[i].x);
+        xy_.push_back(px[i].y);
+        uv_.push_back(texel.x / tw);
+        uv_.push_back(texel.y / th);
+        col_.push_back(tint);
+    }
+    for (int k : {0, 1, 2, 2, 3, 0}) idx_.push_back(base + k);
+    ++stats_.quads;
+}
+
+void Renderer::drawQuadPart(Texture2D* tex, const Rect& src, const Rect& dst, const AffineTransform& toWorld,
+                            Color4B tint) {
+    AffineTransform moved = toWorld.concat(AffineTransform{1, 0, 0, 1, dst.origin.x, dst.origin.y});
+    drawQuad(tex, src, dst.size, moved, tint);
+}
+
+void Renderer::drawSolidRect(const Rect& rect, const AffineTransform& toWorld, Color4B color) {
+    if (!sdl_ || color.a == 0) return;
+    const Vec2 corner[4] = {{rect.getMinX(), rect.getMinY()},
+                            {rect.getMaxX(), rect.getMinY()},
+                            {rect.getMaxX(), rect.getMaxY()},
+                            {rect.getMinX(), rect.getMaxY()}};
+    Vec2 px[4];
+    for (int i = 0; i < 4; ++i) px[i] = designToPixels(toWorld.apply(corner[i]));
+    if (culled(px, 4)) return;
+    beginBatch(nullptr);
+    const int base = int(xy_.size() / 2);
+    for (auto& p : px) {
+        xy_.push_back(p.x);
+        xy_.push_back(p.y);
+        col_.push_back(color);
+    }
+    for (int k : {0, 1, 2, 2, 3, 0}) idx_.push_back(base + k);
+    ++stats_.quads;
+}
+
+void Renderer::drawTriangles(Texture2D* tex, const std::vector<Vec2>& pos, const std::vector<Vec2>& uv,
+                             const AffineTransform& toWorld, Color4B tint) {
+    if (!sdl_ || tint.a == 0 || pos.size() < 3) return;
+    SDL_Texture* sdlTex = tex ? tex->sdl() : nullptr;
+    if (tex && (!sdlTex || uv.size() < pos.size())) return;
+    const size_t n = pos.size() - pos.size() % 3;
+    std::vector<Vec2> px(n);
+    for (size_t i = 0; i < n; ++i) px[i] = designToPixels(toWorld.apply(pos[i]));
+    if (culled(px.data(), int(n))) return;
+    beginBatch(sdlTex);
+    const int base = int(xy_.size() / 2);
+    for (size_t i = 0; i < n; ++i) {
+        xy_.push_back(px[i].x);
+        xy_.push_back(px[i].y);
+        if (sdlTex) {
+            uv_.push_back(uv[i].x);
+            uv_.push_back(uv[i].y);
+        }
+        col_.push_back(tint);
+        idx_.push_back(base + int(i));
+    }
+}
+
+void Renderer::flush() {
+    if (idx_.empty() || !sdl_) {
+        xy_.clear();
+        uv_.clear();
+        col_.clear();
+        idx_.clear();
+        return;
+    }
+    if (batchTex_)
+        SDL_SetTextureBlendMode(batchTex_, toSdl(batchBlend_));
+    else
+        SDL_SetRenderDrawBlendMode(sdl_, toSdl(batchBlend_));
+    SDL_RenderGeometryRaw(sdl_, batchTex_, xy_.data(), 2 * sizeof(float),
+                          reinterpret_cast<const SDL_Color*>(col_.data()), sizeof(SDL_Color),
+                          batchTex_ ? uv_.data() : nullptr, 2 * sizeof(float), int(xy_.size() / 2), idx_.data(),
+                          int(idx_.size()), sizeof(int));
+    ++stats_.batches;
+    xy_.clear();
+    uv_.clear();
+    col_.clear();
+    idx_.clear();
+}
+
+void Renderer::applyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
+    const PixelRect& c = clips_.back();
+    SDL_Rect r;
+    r.x = int(std::lround(c.x0));
+    r.y = int(std::lround(c.y0));
+    r.w = std::max(0, int(std::lround(c.x1)) - r.x);
+    r.h = std::max(0, int(std::lround(c.y1)) - r.y);
+    // SDL takes an empty rect as "no clipping"; an empty clip culls everything instead.
+    if (r.w == 0 || r.h == 0) r = SDL_Rect{0, 0, 1, 1};
+    SDL_RenderSetClipRect(sdl_, &r);
+}
+
+void Renderer::pushClip(const Rect& designRect) {
+    flush();
+    Vec2 a = designToPixels(Vec2(designRect.getMinX(), designRect.getMaxY()));
+    Vec2 b = designToPixels(Vec2(designRect.getMaxX(), designRect.getMinY()));
+    PixelRect c{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    PixelRect outer = clips_.empty() ? PixelRect{0, 0, float(outW_), float(outH_)} : clips_.back();
+    c.x0 = std::max(c.x0, outer.x0);
+    c.y0 = std::max(c.y0, outer.y0);
+    c.x1 = std::max(c.x0, std::min(c.x1, outer.x1));
+    c.y1 = std::max(c.y0, std::min(c.y1, outer.y1));
+    clips_.push_back(c);
+    if (sdl_) applyClip();
+}
+
+void Renderer::popClip() {
+    if (clips_.empty()) return;
+    flush();
+    clips_.pop_back();
+    if (sdl_) applyClip();
+}
+
+void Renderer::endFrame() {
+    flush();
+    if (!sdl_) return;
+    if (!clips_.empty()) {
+        clips_.clear();
+        SDL_RenderSetClipRect(sdl_, nullptr);
+    }
+    // The software renderer writes the surface only when its command queue runs.
+    SDL_RenderFlush(sdl_);
+}
+
+}  // namespace eng

@@ -1,0 +1,96 @@
+#include "eng/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <set>
+
+#include "eng/Backend.h"
+#include "eng/Director.h"
+#include "eng/FileUtils.h"
+#include "eng/Log.h"
+
+namespace eng {
+
+namespace {
+// Every texture alive, so that a dying renderer can disown them all.
+std::set<Texture2D*>& liveTextures() {
+    static std::set<Texture2D*> live;
+    return live;
+}
+
+SDL_Renderer* currentRenderer() {
+    if (!Director::hasInstance()) return nullptr;
+    Backend* b = Director::getInstance()->getBackend();
+    return b ? b->renderer() : nullptr;
+}
+}  // namespace
+
+Texture2D::Texture2D(SDL_Texture* t, int w, int h, std::string key) : tex_(t), w_(w), h_(h), key_(std::move(key)) {
+    liveTextures().insert(this);
+}
+
+Texture2D::~Texture2D() {
+    liveTextures().erase(this);
+    if (tex_) SDL_DestroyTexture(tex_);
+}
+
+void Texture2D::invalidateAll() {
+    for (Texture2D* t : liveTextures()) t->tex_ = nullptr;
+}
+
+Ptr<Texture2D> Texture2D::fromSurface(SDL_Surface* s, const std::string& key) {
+    if (!s) return nullptr;
+    SDL_Renderer* r = currentRenderer();
+    if (!r) {
+        log("texture %s: no renderer yet", key.c_str());
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    if (!t) {
+        log("texture %s: %s", key.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return make<Texture2D>(t, s->w, s->h, key);
+}
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache cache;
+    return &cache;
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty()) {
+        log("TextureCache: %s not found", path.c_str());
+        return nullptr;
+    }
+    auto it = textures_.find(full);
+    if (it != textures_.end() && it->second->sdl()) return it->second.get();
+    SDL_Surface* s = IMG_Load(full.c_str());
+    if (!s) {
+        log("TextureCache: cannot load %s: %s", full.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    Ptr<Texture2D> t = Texture2D::fromSurface(s, full);
+    SDL_FreeSurface(s);
+    if (!t) return nullptr;
+    textures_[full] = t;
+    return t.get();
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& path) const {
+    auto it = textures_.find(path);
+    if (it == textures_.end()) {
+        std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+        if (full.empty()) return nullptr;
+        it = textures_.find(full);
+        if (it == textures_.end()) return nullptr;
+    }
+    return it->second.get();
+}
+
+void TextureCache::removeAll() { textures_.clear(); }
+
+}  // namespace eng

@@ -1,0 +1,124 @@
+// The menu, Play, game creation and the scene-level timers.
+#include <gtest/gtest.h>
+
+#include "GameFixture.h"
+#include "app/MainClass.h"
+#include "app/Utility.h"
+#include "effects/Clouds.h"
+#include "eng/Widgets.h"
+#include "minigame/MiniGame.h"
+#include "quests/QuestManager.h"
+#include "state/GameClass.h"
+#include "ui/Hud.h"
+#include "world/World.h"
+
+namespace {
+
+using MainClassTest = GameFixture;
+
+TEST_F(MainClassTest, MenuHasSevenButtonsAndHiddenSocialPair) {
+    MainClass* m = launch();
+    EXPECT_TRUE(m->menuShowing);
+    EXPECT_EQ(m->game, nullptr);
+    ASSERT_EQ(m->menuButtons.size(), 7u);
+    EXPECT_FALSE(m->twitterButton->isVisible());
+    EXPECT_FALSE(m->facebookButton->isVisible());
+    EXPECT_FALSE(m->loadingLabel->isVisible());
+    EXPECT_NE(m->sqlHelper, nullptr);
+    EXPECT_NE(m->dataTransfer, nullptr);
+}
+
+TEST_F(MainClassTest, LikeButtonTogglesTheSocialButtons) {
+    MainClass* m = launch();
+    m->socialPressed();
+    EXPECT_TRUE(m->twitterButton->isVisible());
+    EXPECT_TRUE(m->facebookButton->isVisible());
+    m->socialPressed();
+    EXPECT_FALSE(m->twitterButton->isVisible());
+    EXPECT_FALSE(m->facebookButton->isVisible());
+}
+
+TEST_F(MainClassTest, PlayShowsLoadingThenCreatesTheGameAfterOneSecond) {
+    MainClass* m = launch();
+    m->onMenuPlayButtonPressed();
+    EXPECT_FALSE(m->menuShowing);
+    EXPECT_TRUE(m->menuButtons.empty());
+    ASSERT_NE(m->loadingLabel, nullptr);
+    EXPECT_TRUE(m->loadingLabel->isVisible());
+    stepFrames(59);
+    EXPECT_EQ(m->game, nullptr) << "the load waits a whole second so the label is drawn first";
+    stepFrames(1);
+    ASSERT_NE(m->game, nullptr);
+    EXPECT_NE(m->questManager, nullptr);
+    EXPECT_NE(m->world, nullptr);
+    EXPECT_NE(m->hud, nullptr);
+    EXPECT_NE(m->clouds, nullptr);
+    EXPECT_NE(m->feedback, nullptr);
+    EXPECT_EQ(m->game->currentWorld, EAST_ZONE);
+    // Loaded: the menu nodes are gone.
+    EXPECT_EQ(m->splashSprite, nullptr);
+    EXPECT_EQ(m->loadingLabel, nullptr);
+    EXPECT_EQ(m->menuNode, nullptr);
+    // Z-orders the other screens rely on.
+    EXPECT_EQ(m->world->getLocalZOrder(), 0);
+    EXPECT_EQ(m->clouds->getLocalZOrder(), 8);
+    EXPECT_EQ(m->hud->getLocalZOrder(), 9);
+    EXPECT_EQ(m->feedback->getLocalZOrder(), 10000);
+}
+
+TEST_F(MainClassTest, SecondPlayPressIsIgnored) {
+    MainClass* m = launch();
+    m->onMenuPlayButtonPressed();
+    m->onMenuPlayButtonPressed();
+    stepFrames(61);
+    ASSERT_NE(m->game, nullptr);
+    GameClass* first = m->game;
+    stepFrames(120);
+    EXPECT_EQ(m->game, first) << "a second press must not build a second game";
+}
+
+TEST(MainClassBuckets, LoadingTimeBuckets) {
+    struct Case {
+        int seconds;
+        const char* bucket;
+    } cases[] = {{0, "0-5 sec load"}, {5, "0-5 sec load"}, {6, "6-10 sec load"},
+                 {10, "6-10 sec load"}, {11, ">10 sec load"}, {300, ">10 sec load"}};
+    for (auto& c : cases) EXPECT_STREQ(MainClass::loadingBucket(c.seconds), c.bucket) << c.seconds;
+}
+
+TEST_F(MainClassTest, ClosingTheMinigameGrantsXpOnlyAfterTheTutorial) {
+    MainClass* m = launch();
+    m->onMenuPlayButtonPressed();
+    stepFrames(61);
+    ASSERT_NE(m->game, nullptr);
+    GameClass* g = m->game;
+    g->minigamePlayXP = 7;
+    const int xp = g->getPlayerXP();
+    g->tutorialStep = 39;
+    m->initMiniGame(PowerUps{});
+    EXPECT_NE(m->miniGame, nullptr);
+    EXPECT_FALSE(m->world->isVisible());
+    m->closeMiniGame();
+    EXPECT_EQ(m->miniGame, nullptr);
+    EXPECT_TRUE(m->world->isVisible());
+    EXPECT_EQ(g->getPlayerXP(), xp);
+    g->tutorialStep = 40;
+    m->initMiniGame(PowerUps{});
+    m->closeMiniGame();
+    EXPECT_EQ(g->getPlayerXP(), xp + 7);
+}
+
+TEST_F(MainClassTest, BackgroundStopsFramesAndForegroundRestartsThem) {
+    MainClass* m = launch();
+    m->applicationDidEnterBackground();
+    EXPECT_FALSE(director->isAnimating());
+    auto frames = director->getFrameCount();
+    stepFrames(10);
+    EXPECT_EQ(director->getFrameCount(), frames);
+    m->applicationWillEnterForeground();
+    EXPECT_TRUE(director->isAnimating());
+    stepFrames(10);
+    EXPECT_EQ(director->getFrameCount(), frames + 10);
+}
+
+}  // namespace
