@@ -102,7 +102,9 @@ private:
                 return a.due != b.due ? a.due < b.due : a.id < b.id;
             });
             if (next->due > std::chrono::steady_clock::now()) {
-                wake_.wait_until(lock, next->due);
+                // A copy: the list may grow while this waits without the lock.
+                const auto due = next->due;
+                wake_.wait_until(lock, due);
                 continue;
             }
             Task task = std::move(*next);

@@ -487,9 +487,13 @@ class Game:
             r = f.base + "_rnd"
             if f.state != "construct" and (r, f.zone) not in built:
                 out.append(("build", r, f.zone, self.shop[r]["Cost"], self.shop[r]["RequiredConmat"]))
-        for t in self.quest_targets():
+        for q in self.shown():
+            if not (q["active"] and q["type"] == 0):
+                continue
+            t = q["target_id"]
             rec = self.shop.get(t)
-            if rec is None:
+            going = sum(1 for b in self.buildings if b.type == t and b.state == "construct")
+            if rec is None or q["progress"] + going >= q["target"]:
                 continue
             if t.endswith("_rnd") or t.endswith("_training") or t.endswith("_factory"):
                 fs = [b for b in self.of("_factory") if b.base == t.rsplit("_", 1)[0] and b.state != "construct"]
@@ -530,6 +534,12 @@ class Game:
             t = f.base + "_training"
             if (t, f.zone) not in built:
                 out.append(("luxury", t, f.zone, self.shop[t]["Cost"], self.shop[t]["RequiredConmat"]))
+        # A rich player decorates: one of every decoration open to them.
+        for rec in self.d["ShopRecreationalStructures"]:
+            t = rec["Type"]
+            zs = [z for z in self.zones_of(rec) if z in self.open_zones()]
+            if self.unlocked(t) and zs and "tree" not in t and not any(b.type == t for b in self.buildings):
+                out.append(("luxury", t, zs[-1], rec["Cost"], rec["RequiredConmat"]))
         # With every factory of the best line full, a rich player adds another.
         if factories and all(f.level == 5 for f in factories):
             best = max(factories, key=lambda f: self.factory_rate(f.base))

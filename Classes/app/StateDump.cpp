@@ -7,6 +7,7 @@
 #include "app/MainClass.h"
 #include "eng/Director.h"
 #include "eng/Widgets.h"
+#include "quests/QuestManager.h"
 #include "state/GameClass.h"
 #include "ui/Hud.h"
 
@@ -129,6 +130,108 @@ void StateDump::writeNodes(JsonWriter& w) {
     w.endArray();
 }
 
+void StateDump::writeCatalogue(JsonWriter& w) {
+    GameClass* g = MainClass::getInstance()->game;
+    w.key("catalogue");
+    if (!g) {
+        w.null();
+        return;
+    }
+    auto size = [&](const char* k, size_t n) { w.key(k).value(static_cast<int>(n)); };
+    w.beginObject();
+    size("houses", g->shopResidences.size());
+    size("factories", g->shopFactories.size());
+    size("researchCenters", g->shopResearchCenters.size());
+    size("trainingCenters", g->shopTrainingCenters.size());
+    size("recreationStructures", g->shopRecreationStructures.size());
+    size("productionMaterials", g->shopProductionMaterials.size());
+    size("products", g->products.size());
+    size("certificates", g->certificates.size());
+    size("items", g->items.size());
+    size("commodities", g->commodities.size());
+    size("levels", g->levels.size());
+    size("productLevels", g->productLevelData.size());
+    size("coinPacks", g->coinPacks.size());
+    size("bmPacks", g->bmPacks.size());
+    size("gameTexts", g->gameText.size());
+    size("tutorialTexts", g->tutorialTexts.size());
+    w.endObject();
+}
+
+void StateDump::writeStock(JsonWriter& w) {
+    GameClass* g = MainClass::getInstance()->game;
+    w.key("stock");
+    if (!g) {
+        w.null();
+        return;
+    }
+    w.beginArray();
+    for (const auto& p : g->warehouse) w.beginObject().key("productId").value(p.productId).key("count").value(p.count).endObject();
+    w.endArray();
+}
+
+void StateDump::writeInventory(JsonWriter& w) {
+    GameClass* g = MainClass::getInstance()->game;
+    w.key("inventory");
+    if (!g) {
+        w.null();
+        return;
+    }
+    w.beginObject();
+    for (const auto& [id, count] : g->inventory) w.key(id).value(count);
+    w.endObject();
+}
+
+void StateDump::writeProductionMaterial(JsonWriter& w) {
+    GameClass* g = MainClass::getInstance()->game;
+    w.key("productionMaterial");
+    if (!g) {
+        w.null();
+        return;
+    }
+    w.beginObject();
+    for (const auto& [type, count] : g->productionMaterial) w.key(type).value(count);
+    w.endObject();
+}
+
+void StateDump::writeCertificates(JsonWriter& w) {
+    GameClass* g = MainClass::getInstance()->game;
+    w.key("certificates");
+    if (!g) {
+        w.null();
+        return;
+    }
+    w.beginArray();
+    for (const auto& c : g->certificates)
+        w.beginObject().key("certId").value(c.certId).key("unlocked").value(c.unlocked).key("researchDone")
+            .value(c.researchDone).endObject();
+    w.endArray();
+}
+
+void StateDump::writeQuests(JsonWriter& w) {
+    MainClass* m = MainClass::getInstance();
+    w.key("quests");
+    if (!m->game || !m->questManager) {
+        w.null();
+        return;
+    }
+    w.beginObject();
+    w.key("completedCount").value(m->questManager->completedCount);
+    w.key("all").beginArray();
+    for (const auto* q : m->questManager->allQuests) {
+        w.beginObject();
+        w.key("id").value(q->questId).key("type").value(static_cast<int>(q->questType));
+        w.key("targetId").value(q->targetId).key("target").value(q->target).key("progress").value(q->progress);
+        w.key("active").value(q->isActive).key("completed").value(q->isCompleted).key("claimed").value(q->isClaimed);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("shown").beginArray();
+    for (const auto* q : m->questManager->shownQuests) w.value(q->questId);
+    w.endArray();
+    w.endObject();
+}
+
 std::string StateDump::toJson() {
     MainClass* m = MainClass::getInstance();
     GameClass* g = m->game;
@@ -148,6 +251,12 @@ std::string StateDump::toJson() {
     w.key("tutorialStep");
     if (g) w.value(g->tutorialStep);
     else w.null();
+    writeCatalogue(w);
+    writeStock(w);
+    writeInventory(w);
+    writeProductionMaterial(w);
+    writeCertificates(w);
+    writeQuests(w);
     writeNodes(w);
     w.endObject();
     return w.str();

@@ -15,4 +15,11 @@ private:
     static void writeModes(JsonWriter& w);
     static void writePopups(JsonWriter& w);
     static void writeNodes(JsonWriter& w);
+    // Game state: catalogue sizes, stock, research items, material, certificates, quests.
+    static void writeCatalogue(JsonWriter& w);
+    static void writeStock(JsonWriter& w);
+    static void writeInventory(JsonWriter& w);
+    static void writeProductionMaterial(JsonWriter& w);
+    static void writeCertificates(JsonWriter& w);
+    static void writeQuests(JsonWriter& w);
 };

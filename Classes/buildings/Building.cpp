@@ -9,6 +9,7 @@
 #include "buildings/BuildingSupport.h"
 #include "buildings/DemolishPopup.h"
 #include "eng/Action.h"
+#include "eng/Audio.h"
 #include "eng/Director.h"
 #include "eng/Scheduler.h"
 #include "platform/FacebookInterface.h"
@@ -40,6 +41,13 @@ std::vector<std::string> formatNames(const char* fmt, int frames) {
     return names;
 }
 
+// The picture, or an empty sprite (and a log line) while the art is missing.
+Ptr<Sprite> pictureOrEmpty(const std::string& path) {
+    if (auto s = Sprite::create(path)) return s;
+    Utility::debugLog("Building", "picture %s is missing", path.c_str());
+    return Sprite::create();
+}
+
 void setDoneButtonVisible(bool v) {
     GameClass* g = game();
     if (!g || !(g->isEditModeEnabled() || g->isConstructionModeEnabled())) return;
@@ -52,11 +60,8 @@ void setDoneButtonVisible(bool v) {
 Building::Building() = default;
 
 Building::~Building() {
-    // The activity displays live on the map, not under us: take them along.
-    removeConstructionSite();
-    removeRepairIcon();
-    removeRepairSprite();
-    if (constructionSoundId) Utility::getInstance()->stopSound(constructionSoundId);
+    // Our displays on the map go with the map; the looping sound would not.
+    if (constructionSoundId) Audio::getInstance()->stopEffect(constructionSoundId);
 }
 
 bool Building::init() {
@@ -414,10 +419,7 @@ void Building::touchMoved(const Vec2& p) {
     if (state != MOVABLE && state != FLOATING) return;
     setPosition(p);
     setLocalZOrder(100000);
-    if (World* w = world()) {
-        anchorTile = w->tilePosFromLocation(p);
-        setCurrentOccupiedTiles();
-    }
+    if (World* w = world()) setAnchorTile(w->tilePosFromLocation(p));
     lastDragTile = anchorTile;
     checkCollision();
     if (Hud* h = hud())
@@ -494,21 +496,19 @@ void Building::addLoadingBar(Node* parent, Label* label, const Vec2& point, floa
     if (!parent) return;
     // Progress restored from a long absence can pass the whole activity.
     startPercent = std::clamp(startPercent, 0.0f, 100.0f);
-    if (auto back = Sprite::create(Utility::commonAssetsPath + "common_bar.png")) {
+    if (auto back = pictureOrEmpty(Utility::commonAssetsPath + "common_bar.png")) {
         back->setPosition(point);
         parent->addChild(back, -2);
     }
-    if (auto fillSprite = Sprite::create(Utility::commonAssetsPath + "common_bar_fill.png")) {
-        auto fill = ProgressTimer::create(fillSprite);
-        fill->setType(ProgressTimer::Type::Bar);
-        fill->setMidpoint(Vec2(0, 0.5f));
-        fill->setBarChangeRate(Vec2(1, 0));
-        fill->setPosition(point);
-        fill->setPercentage(startPercent);
-        parent->addChild(fill, -1);
-        fill->runAction(ProgressFromTo::create(std::max(remaining, 0.0f), startPercent, 100));
-        loadingBarFill = fill;
-    }
+    auto fill = ProgressTimer::create(pictureOrEmpty(Utility::commonAssetsPath + "common_bar_fill.png"));
+    fill->setType(ProgressTimer::Type::Bar);
+    fill->setMidpoint(Vec2(0, 0.5f));
+    fill->setBarChangeRate(Vec2(1, 0));
+    fill->setPosition(point);
+    fill->setPercentage(startPercent);
+    parent->addChild(fill, -1);
+    fill->runAction(ProgressFromTo::create(std::max(remaining, 0.0f), startPercent, 100));
+    loadingBarFill = fill;
     if (label) {
         if (!label->getParent()) parent->addChild(label, 1);
         label->setPosition(point);
@@ -657,7 +657,6 @@ void Building::removeConstructionSite() {
 void Building::constructionProgress(float) {
     progressSeconds += 1;
     if (progressSeconds >= activityDuration) {
-        startTimeStamp = "0";
         constructionComplete();
         return;
     }
@@ -750,12 +749,20 @@ void Building::showMaintenanceClip() {
     if (layer) layer->addChild(sprite, 40000001);
     repairSprite = sprite;
 
+    // Missing frames keep their time, so the repair lasts as long with or without the art.
     std::vector<Ptr<FiniteTimeAction>> steps;
-    if (appear && !appear->getFrames().empty()) steps.push_back(Animate::create(appear));
+    auto play = [&steps](const Ptr<Animation>& a, float seconds, unsigned times) {
+        if (a && !a->getFrames().empty()) {
+            Ptr<FiniteTimeAction> one = Animate::create(a);
+            steps.push_back(times == 1 ? one : Ptr<FiniteTimeAction>(Repeat::create(one, times)));
+        } else {
+            steps.push_back(DelayTime::create(seconds * times));
+        }
+    };
+    play(appear, 5.0f / 15, 1);
     const int loops = std::max(remaining + 1, 0);
-    if (loop && !loop->getFrames().empty() && loops > 0) steps.push_back(Repeat::create(Animate::create(loop), loops));
-    else steps.push_back(DelayTime::create(static_cast<float>(std::max(remaining, 0))));
-    if (vanish && !vanish->getFrames().empty()) steps.push_back(Animate::create(vanish));
+    if (loops > 0) play(loop, 0.9f, static_cast<unsigned>(loops));
+    play(vanish, 6.0f / 15, 1);
     Building* self = this;
     steps.push_back(CallFunc::create([self] { self->maintenanceComplete(); }));
     sprite->runAction(Sequence::create(steps));
@@ -793,11 +800,6 @@ void Building::maintenanceComplete() {
     unschedule(kMaintenanceTimer);
     progressSeconds = 0;
     startTimeStamp = "0";
-    // The sprite's own action calls us: let it finish before the sprite goes.
-    if (repairSprite && Director::hasInstance()) {
-        Ptr<Sprite> keep(repairSprite);
-        Director::getInstance()->getScheduler()->performInGameThread([keep] {});
-    }
     removeRepairSprite();
     addSmokeEffect();
     if (GameClass* g = game()) g->setPlayerXP(g->getPlayerXP() + g->maintenanceXP);

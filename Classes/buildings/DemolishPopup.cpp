@@ -13,10 +13,6 @@ using namespace buildingsupport;
 
 Ptr<DemolishPopup> DemolishPopup::create() { return make<DemolishPopup>(); }
 
-void DemolishPopup::registerLoader() {
-    SceneReader::getInstance()->registerClass("DemolishPopup", [] { return Ptr<Node>(DemolishPopup::create()); });
-}
-
 DemolishPopup::DemolishPopup() {
     setName("demolishPopup");
     setContentSize(Size(1280, 720));

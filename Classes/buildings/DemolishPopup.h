@@ -15,8 +15,6 @@ class DemolishPopup : public eng::Layer,
                       public eng::NodeLoaderListener {
 public:
     static eng::Ptr<DemolishPopup> create();
-    // Registers the class of "demolish_popup.ccbi" with the scene reader.
-    static void registerLoader();
     // The conmat a demolition gives back: 5, or for a factory of level L half of the sum of
     // 5j + 5 for j = 1..L.
     static int conmatRefundFor(const std::string& type, int level);

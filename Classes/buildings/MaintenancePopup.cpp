@@ -12,11 +12,6 @@ using namespace buildingsupport;
 
 Ptr<MaintenancePopup> MaintenancePopup::create() { return make<MaintenancePopup>(); }
 
-void MaintenancePopup::registerLoader() {
-    SceneReader::getInstance()->registerClass("MaintenancePopup",
-                                              [] { return Ptr<Node>(MaintenancePopup::create()); });
-}
-
 MaintenancePopup::MaintenancePopup() {
     setName("maintenancePopup");
     setContentSize(Size(1280, 720));

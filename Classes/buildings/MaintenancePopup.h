@@ -14,8 +14,6 @@ class MaintenancePopup : public eng::Layer,
                          public eng::NodeLoaderListener {
 public:
     static eng::Ptr<MaintenancePopup> create();
-    // Registers the class of "maintenance_popup.ccbi" with the scene reader.
-    static void registerLoader();
     static constexpr int kConmatPrice = 5;
     MaintenancePopup();
 

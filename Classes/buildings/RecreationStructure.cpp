@@ -31,7 +31,7 @@ void RecreationStructure::addConstructionClip() { setState(CONSTRUCTED); }
 void RecreationStructure::constructedStateEntered() {
     if (!waterAnimation && buildingImage) {
         Ptr<Sprite> clip;
-        ensureSheet(transitionPlistPath);
+        ensureSheet(Utility::animationsPath + "water_animation.plist");
         if (buildingType == "fountain_rc") clip = Utility::getInstance()->addFountainAnimClip();
         else if (buildingType == "pool_rc") clip = Utility::getInstance()->addPoolAnimClip();
         if (clip) {

@@ -14,10 +14,6 @@ Ptr<Residence> Residence::create() {
     return r;
 }
 
-Residence::~Residence() {
-    if (capacityBubble) capacityBubble->removeFromParent();
-}
-
 bool Residence::init() {
     Building::init();
     rowOccupied = 4;

@@ -5,7 +5,6 @@
 class Residence : public Building {
 public:
     static eng::Ptr<Residence> create();
-    ~Residence() override;
     bool init() override;
 
     using Building::setBuildingType;

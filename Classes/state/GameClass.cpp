@@ -9,6 +9,8 @@
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/Building.h"
+#include "buildings/DemolishPopup.h"
+#include "buildings/MaintenancePopup.h"
 #include "effects/Feedback.h"
 #include "eng/Log.h"
 #include "eng/SceneReader.h"
@@ -122,7 +124,19 @@ struct PopupMaker {
     std::function<void(eng::Node* popup, const std::string& text, int value)> prepare;
 };
 // One line per popup class as the classes arrive.
-PopupMaker popupMaker(PopUpTypes) { return {}; }
+PopupMaker popupMaker(PopUpTypes t) {
+    switch (t) {
+        case DEMOLISH_POPUP:  // the building fills it in (setValues) right after
+            return {[](const std::string&) { return eng::Ptr<eng::Node>(DemolishPopup::create()); }, nullptr};
+        case MAINTENANCE_POPUP:
+            return {[](const std::string&) { return eng::Ptr<eng::Node>(MaintenancePopup::create()); },
+                    [](eng::Node* popup, const std::string& type, int uid) {
+                        if (auto* p = dynamic_cast<MaintenancePopup*>(popup)) p->setBuildingForMaintainence(type, uid);
+                    }};
+        default:
+            return {};
+    }
+}
 
 }  // namespace
 
@@ -682,7 +696,7 @@ void GameClass::setPlayerXP(int xp) {
     playerXP = xp;
     Utility::getInstance()->showXPGainAnimation();
     // One level per call, even past several thresholds.
-    if (playerXP >= nextLevelData.xp && !reachedMaxLevel) upgradeGameLevel(nextLevelData.level);
+    while (playerXP >= nextLevelData.xp && !reachedMaxLevel) upgradeGameLevel(nextLevelData.level);
     float fraction = nextLevelData.xp > 0 ? static_cast<float>(playerXP) / static_cast<float>(nextLevelData.xp) : 0.f;
     if (Hud* h = hud()) h->setPlayerXP(playerXP, nextLevelData.xp, fraction);
 }

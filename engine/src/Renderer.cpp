@@ -12,12 +12,18 @@ namespace eng {
 static_assert(sizeof(Color4B) == sizeof(SDL_Color), "vertex colours go to SDL as they are");
 
 namespace {
+// Two triangles sharing the bottom-right to top-left diagonal, in the order SDL's software
+// renderer recognises as an upright rectangle (it then copies instead of rasterising).
+constexpr int kQuadIndices[6] = {0, 1, 3, 1, 2, 3};
+
 SDL_BlendMode toSdl(BlendMode m) { return m == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl, Size designSize) : sdl_(sdl), design_(designSize) {
     int w = 0, h = 0;
     if (sdl_) SDL_GetRendererOutputSize(sdl_, &w, &h);
+    SDL_RendererInfo info;
+    if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     setOutputSize(w, h);
 }
 
@@ -99,6 +105,7 @@ void Renderer::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize
     float l = 0, r = src.size.width, t = 0, b = src.size.height;
     if (flipX) std::swap(l, r);
     if (flipY) std::swap(t, b);
+    if (software_ && !rotated && copyTurnedQuad(tex, src, px, tint, flipX, flipY)) return;
     const Vec2 upright[4] = {{l, b}, {r, b}, {r, t}, {l, t}};
     const float tw = float(tex->getPixelsWide()), th = float(tex->getPixelsHigh());
 
@@ -115,8 +122,40 @@ void Renderer::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize
         uv_.push_back(texel.y / th);
         col_.push_back(tint);
     }
-    for (int k : {0, 1, 2, 2, 3, 0}) idx_.push_back(base + k);
+    for (int k : kQuadIndices) idx_.push_back(base + k);
     ++stats_.quads;
+}
+
+// SDL's software renderer copies upright rectangles but rasterises anything turned as
+// triangles, several times slower than its own rotated copy. A turned (or mirrored)
+// rectangle therefore goes out as one SDL_RenderCopyEx there. False when the quad is
+// upright (the batch handles it) or skewed.
+bool Renderer::copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX,
+                              bool flipY) {
+    const Vec2 ex = px[1] - px[0], ey = px[3] - px[0];  // content x and y axes, in pixels
+    const float w = ex.length(), h = ey.length();
+    if (w < 1e-3f || h < 1e-3f) return false;
+    const float upright = std::fabs(ex.y) + std::fabs(ey.x);
+    const bool mirroredY = ex.x * ey.y - ex.y * ey.x > 0;  // content y runs down the screen
+    if (upright < 1e-3f) return false;  // upright, mirrored or not: SDL copies it already
+    if (std::fabs(ex.x * ey.x + ex.y * ey.y) > 1e-3f * w * h) return false;  // skewed
+    flush();
+    const Vec2 c = (px[0] + px[2]) * 0.5f;
+    SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+    SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
+               int(std::lround(src.size.height))};
+    double angle = std::atan2(double(ex.y), double(ex.x)) * 180.0 / M_PI;
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) ^ ((flipY != mirroredY) ? SDL_FLIP_VERTICAL : 0);
+    SDL_Texture* t = tex->sdl();
+    SDL_SetTextureBlendMode(t, toSdl(blend_));
+    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t, tint.a);
+    SDL_RenderCopyExF(sdl_, t, &s, &dst, angle, nullptr, SDL_RendererFlip(flip));
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    ++stats_.batches;
+    ++stats_.quads;
+    return true;
 }
 
 void Renderer::drawQuadPart(Texture2D* tex, const Rect& src, const Rect& dst, const AffineTransform& toWorld,
@@ -141,7 +180,7 @@ void Renderer::drawSolidRect(const Rect& rect, const AffineTransform& toWorld, C
         xy_.push_back(p.y);
         col_.push_back(color);
     }
-    for (int k : {0, 1, 2, 2, 3, 0}) idx_.push_back(base + k);
+    for (int k : kQuadIndices) idx_.push_back(base + k);
     ++stats_.quads;
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The menu shows the splash and its seven buttons; Play leads to the game scene.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/common.bash"
 run_script "
 screenshot $E2E_OUT/menu.png
 dump $E2E_OUT/menu.json

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A failing step names its line and the program exits non-zero; a bad script is refused.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/common.bash"
 printf 'wait 0.1\npress noSuchButton\n' > "$E2E_OUT/bad.txt"
 if "$SMOKESTACK_BINARY" --headless --script "$E2E_OUT/bad.txt" --data-dir "$E2E_DATA" > "$E2E_OUT/bad.log" 2>&1; then
   echo "FAILED: a missing node did not fail the run"; exit 1

@@ -97,6 +97,8 @@ struct OutputCase {
     int w, h;
 };
 
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.w << "x" << c.h; }
+
 class PlacementTest : public RenderTest, public ::testing::WithParamInterface<OutputCase> {};
 
 TEST_P(PlacementTest, RectLandsAtItsDesignPlaceWithYUp) {

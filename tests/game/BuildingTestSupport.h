@@ -4,6 +4,7 @@
 // places exactly the buildings it talks about.
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,15 @@
 #include "buildings/Building.h"
 #include "effects/Feedback.h"
 #include "eng/Audio.h"
+#include "eng/FileUtils.h"
 #include "eng/Layer.h"
 #include "persistence/SQLHelper.h"
 #include "quests/QuestManager.h"
 #include "state/GameClass.h"
+
+#ifndef SMOKESTACK_TEST_SOURCE_DIR
+#define SMOKESTACK_TEST_SOURCE_DIR "."
+#endif
 
 class BuildingFixture : public GameFixture {
 protected:
@@ -27,7 +33,7 @@ protected:
         main->game = game;
         main->questManager = new QuestManager();
         main->sqlHelper->game = game;
-        main->sqlHelper->createDB();
+        makeWorkingCopyFromSchema();
         auto fb = Feedback::create();
         main->addChild(fb, 10000);
         main->feedback = fb;
@@ -42,6 +48,21 @@ protected:
         game->gameText["house_demolish"] = "Houses stay";
         game->gameText["rnd_demolish"] = "Research centres stay";
         game->gameText["demolision_cost"] = "You get back ";
+    }
+
+    // An empty game database with every table, where the game keeps its working copy.
+    void makeWorkingCopyFromSchema() {
+        const char* src = std::getenv("SMOKESTACK_SOURCE_DIR");
+        const std::string schemaPath = std::string(src ? src : SMOKESTACK_TEST_SOURCE_DIR) + "/content/db/schema.sql";
+        bool ok = false;
+        const std::string schema = eng::FileUtils::getInstance()->getDataFromFile(schemaPath, &ok);
+        ASSERT_TRUE(ok) << "no schema at " << schemaPath;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(main->sqlHelper->workingCopyPath().c_str(), &db), SQLITE_OK);
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, schema.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db);
     }
 
     // A shop record for the kind of `type`, owned by the game's list.

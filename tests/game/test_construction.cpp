@@ -16,6 +16,7 @@
 #include "buildings/TrainingCenter.h"
 #include "eng/Audio.h"
 #include "eng/Widgets.h"
+#include "world/Road.h"
 
 namespace {
 
@@ -350,6 +351,7 @@ TEST_F(ConstructionTest, HousesAndResearchCentresRefuseDemolitionWithANotice) {
     auto r = Residence::create();
     Residence* h = place(r, "small_res", 2, 2, 60, 200, Vec2(40, 40), 101);
     h->setState(CONSTRUCTED);
+    game->editMode = true;  // demolish mode is a part of edit mode
     game->demolishMode = true;
     h->singleTapHadler();
     EXPECT_EQ(noticeText(), "Houses stay");
@@ -401,6 +403,111 @@ TEST_F(ConstructionTest, RecreationStructureIsFinishedWhenPlacedAndOnlyWaterIsAn
         x += 5;
     }
     EXPECT_EQ(game->getPlayerXP(), 4 * 25) << "each placement still pays the construction reward";
+}
+
+// ---------------------------------------------------------------- factories
+
+TEST_F(ConstructionTest, FinishedFactoryUnlocksItsLineInTheShopAndOpensItsCommodities) {
+    auto* rnd = addShopRecord(game->shopResearchCenters, "tea_rnd", 2, 2, 10, 100);
+    auto* otherRnd = addShopRecord(game->shopResearchCenters, "coffee_rnd", 2, 2, 10, 100);
+    auto* training = addShopRecord(game->shopTrainingCenters, "tea_training", 4, 4, 10, 100);
+    auto* material = new GameClass::ShopProductionMaterial();
+    material->associatedFactoryType = "tea_factory";
+    game->shopProductionMaterials.push_back(material);
+    auto fp = Factory::create();
+    Factory* f = place(fp, "tea_factory", 4, 4, 2, 1000, Vec2(50, 60), 201);
+    f->setState(FLOATING);
+    ASSERT_TRUE(f->placeBuilding());
+    EXPECT_FALSE(rnd->unlocked) << "nothing opens before the factory stands";
+    stepSeconds(2);
+    ASSERT_EQ(f->state, CONSTRUCTED);
+    EXPECT_TRUE(rnd->unlocked);
+    EXPECT_TRUE(training->unlocked);
+    EXPECT_TRUE(material->unlocked);
+    EXPECT_FALSE(otherRnd->unlocked);
+    EXPECT_EQ(game->getPlayerXP(), 25);
+    EXPECT_EQ(game->currentPopup, COMMODITY_UNLOCK_POPUP) << "no tea commodity was on offer yet";
+    const Rows rows = query("SELECT Type, Level, State FROM Buildings WHERE UID = 201");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"tea_factory", "1", "CONSTRUCTED"}));
+}
+
+TEST_F(ConstructionTest, RestoredFactoryLevelReplaysItsUpgrades) {
+    auto* rec = addShopRecord(game->shopFactories, "tea_factory", 4, 4, 30, 1000);
+    rec->workerCapacity = 10;
+    const struct {
+        int level, capacity, cost;
+    } cases[] = {{1, 10, 1000}, {2, 20, 1100}, {3, 30, 1210}, {5, 50, 1464}};
+    for (const auto& c : cases) {
+        auto f = Factory::create();
+        f->level = c.level;
+        f->setBuildingType("tea_factory", 4, 4, 30, 1000);
+        f->workerCapacity = 10;
+        f->workersIncrement = 10;
+        f->upgradePercent = 10;
+        f->isFlipped = c.level == 2;
+        f->upgradeFactoryTo(c.level);
+        EXPECT_EQ(f->workerCapacity, c.capacity) << c.level;
+        EXPECT_EQ(f->cost, c.cost) << c.level;
+        const std::string picture = "tea_factory_" + std::to_string(c.level) + (c.level == 2 ? "_flip.png" : ".png");
+        EXPECT_EQ(f->pictureName, picture);
+        f->upgradeFactoryTo(c.level);
+        EXPECT_EQ(f->cost, c.cost) << "asking twice changes nothing";
+    }
+    auto f = Factory::create();
+    f->setBuildingType("tea_factory", 4, 4, 30, 1000);
+    f->upgradeFactoryTo(6);
+    EXPECT_EQ(f->level, 1) << "there is no level 6";
+}
+
+TEST_F(ConstructionTest, CollectionBreaksTheFactoryOnlyBelowTwenty) {
+    const struct {
+        int roll;
+        BuildingStates after;
+    } cases[] = {{0, BROKEN}, {19, BROKEN}, {20, CONSTRUCTED}, {99, CONSTRUCTED}};
+    int uid = 201, x = 30;
+    for (const auto& c : cases) {
+        Factory* f = builtFactory(1, Vec2(x, 60), uid++);
+        x += 5;
+        f->checkForMaintainence(c.roll);
+        EXPECT_EQ(f->state, c.after) << c.roll;
+        EXPECT_EQ(f->repairIcon != nullptr, c.after == BROKEN) << c.roll;
+    }
+    EXPECT_EQ(query("SELECT UID FROM Buildings WHERE State = 'BROKEN'").size(), 2u);
+}
+
+class RoadConnectionTest : public ConstructionTest {
+protected:
+    void road(int x, int y, bool top, bool right, bool btm, bool left) {
+        auto r = Road::create();
+        r->setAnchorTile(Vec2(x, y));
+        r->setRoadType(top, right, btm, left, true, false);
+        r->roadNumber = static_cast<int>(game->roads.size());
+        map->addChild(r.get());
+        game->roads.push_back(r.get());
+        game->occupiedTiles.push_back(r->tileId);
+        game->tileOwners[r->tileId] = "road-" + std::to_string(r->roadNumber);
+    }
+};
+
+TEST_F(RoadConnectionTest, FactoryWorksOnlyWithARoadToTheMainRoad) {
+    game->gameText["building_not_connected"] = "Build a road to the main road";
+    Factory* f = builtFactory(1, Vec2(55, 60), 201);  // covers x 52..55, y 57..60
+    // Nothing around it.
+    EXPECT_FALSE(f->checkCollisionForConnectedRoad());
+    f->singleTapHadler();
+    EXPECT_EQ(noticeText(), "Build a road to the main road");
+
+    // A dead end beside it, and a loop that never reaches column 50.
+    road(51, 60, false, false, true, false);
+    road(51, 61, true, false, false, false);
+    EXPECT_FALSE(f->checkCollisionForConnectedRoad());
+
+    // One more piece joins the loop to the main road.
+    road(50, 61, false, true, false, false);
+    game->roads[1]->setRoadAtLeft(true);
+    EXPECT_TRUE(f->checkCollisionForConnectedRoad());
+    EXPECT_TRUE(f->checkCollisionForConnectedRoad()) << "the marks of the last walk are cleared first";
 }
 
 // ---------------------------------------------------------------- saved rows

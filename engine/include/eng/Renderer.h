@@ -63,7 +63,9 @@ private:
     bool culled(const Vec2* px, int n);
     void beginBatch(SDL_Texture* tex);
     void applyClip();
+    bool copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX, bool flipY);
     SDL_Renderer* sdl_;
+    bool software_ = false;  // SDL's software renderer: turned quads go out as rotated copies
     Size design_;
     int outW_ = 0, outH_ = 0;
     float sx_ = 1, sy_ = 1;

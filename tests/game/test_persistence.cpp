@@ -1,0 +1,530 @@
+// The game database: first-start copy, the one-time XML transfer, reading tables by column
+// name, statements and their values, and what happens to a damaged or unwritable save.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "StateTestSupport.h"
+
+namespace {
+
+const char* kOneHudRow =
+    "INSERT INTO PlayerHUD VALUES (2, 900, 120, 30, 25, 8, 3, 1);"
+    "INSERT INTO FreeCash VALUES ('tutorialInProgress', '40');";
+
+// Table names of the INSERTs in the log, in order, consecutive repeats folded.
+std::vector<std::string> insertSequence(const std::vector<std::string>& log) {
+    std::vector<std::string> out;
+    const std::string mark = "Running query: INSERT INTO ";
+    for (const auto& line : log) {
+        if (line.rfind(mark, 0) != 0) continue;
+        std::string rest = line.substr(mark.size());
+        std::string table = rest.substr(0, rest.find(' '));
+        // Tell the zones apart: the World value ends the statement.
+        if (table != "PlayerHUD" && table != "FreeCash" && table != "Certificates" && table != "ProductionMaterial")
+            table += rest.find(",0);") != std::string::npos ? "@0" : "@1";
+        if (out.empty() || out.back() != table) out.push_back(table);
+    }
+    return out;
+}
+
+using Persistence = StateFixture;
+
+TEST_F(Persistence, FirstStartCopiesTheShippedFileByteForByteAndOnlyOnce) {
+    makeShippedDatabase(kOneHudRow);
+    GameClass* g = startGame();
+    EXPECT_EQ(readFile(workingCopy()), readFile(shippedCopy()));
+    EXPECT_TRUE(logged("Database opened for copying"));
+    EXPECT_TRUE(logged("check if it is coming in else"));
+    EXPECT_EQ(g->getPlayerCoins(), 900);
+
+    g->addToPlayerCoins(100);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Coins FROM PlayerHUD"), "1000");
+
+    // The shipped file changes (an update of the game); the player's copy must not be replaced.
+    sqlExec(shippedCopy(), "UPDATE PlayerHUD SET Coins = 5");
+    g = restartGame();
+    EXPECT_EQ(g->getPlayerCoins(), 1000);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT COUNT(*) FROM PlayerHUD"), "1");
+}
+
+TEST_F(Persistence, NoShippedDatabaseMeansNoCopyAndNoTransfer) {
+    GameClass* g = bootGame();
+    std::filesystem::remove(shippedCopy());
+    eng::FileUtils::getInstance()->setSearchPaths({extraAssets});  // hide the built one too
+    g->parseGameData();
+    EXPECT_TRUE(logged("Database failed to open"));
+    EXPECT_FALSE(std::filesystem::exists(workingCopy()));
+    EXPECT_FALSE(logged("INSERT INTO"));
+}
+
+TEST_F(Persistence, FreshInstallTransfersTheDefaultsOnceInTheFixedOrder) {
+    makeShippedDatabase("");
+    writeDefaultXml("Player.xml", kPlayerXml);
+    writeDefaultXml("GameWorld.xml", R"(<gameworld><uniquecounters/><tiles>
+        <tile structureType="building" type="oak_tree_rc" id="3030" uid="101" level="0" state="CONSTRUCTED" progressTime="0" saveTime="0"/>
+        <tile structureType="road" type="1010.png" id="5030" uid="0" isDestructible="0" isARoad="1" connectionValue="0"/>
+        <tile structureType="building" type="cottage_res" id="4040" uid="102" level="1" state="CONSTRUCTED" progressTime="0" saveTime="0"/>
+      </tiles></gameworld>)");
+    writeDefaultXml("GameWorld_1.xml", R"(<gameworld><uniquecounters/><tiles>
+        <tile structureType="road" type="1010.png" id="5031" uid="0" isDestructible="0" isARoad="1" connectionValue="0"/>
+      </tiles></gameworld>)");
+    writeDefaultXml("Quest.xml", R"(<quests><quest questId="1" questType="1" desc="Build" longDesc="Build it" targetId="cottage_res" target="1" status="0" xpReward="5" coinReward="50" progress="0" characterTag="51"/></quests>)");
+    writeDefaultXml("Quest_2.xml", R"(<quests><quest questId="101" questType="3" desc="Earn" longDesc="Earn coins" targetId="" target="500" status="0" xpReward="5" coinReward="50" progress="0" characterTag="52"/></quests>)");
+
+    GameClass* g = startGame();
+    const std::vector<std::string> expected = {
+        "PlayerHUD", "ProductionMaterial", "FreeCash", "Certificates", "UniqueCounters@0", "Trees@0", "Roads@0",
+        "Buildings@0", "UniqueCounters@1", "Roads@1", "Quest@0", "Quest@1"};
+    EXPECT_EQ(insertSequence(logSnapshot()), expected);
+
+    const std::string db = workingCopy();
+    EXPECT_EQ(sqlOne(db, "SELECT * FROM PlayerHUD"), "3|1200|260|15|40|12|4|0");
+    EXPECT_EQ(sqlRows(db, "SELECT * FROM ProductionMaterial ORDER BY FactoryId"),
+              (std::vector<std::string>{"fruit_factory|7", "tea_factory|0"}));
+    EXPECT_EQ(sqlRows(db, "SELECT * FROM FreeCash"),
+              (std::vector<std::string>{"tutorialInProgress|40", "facebookLiked|1", "twitterFollowing|0",
+                                        "googleShared|1"}));
+    EXPECT_EQ(sqlRows(db, "SELECT * FROM Certificates"), (std::vector<std::string>{"apple_cert|1", "pear_cert|0"}));
+    EXPECT_EQ(sqlOne(db, "SELECT Type, TileId, World FROM Trees"), "oak_tree_rc|3030|0");
+    EXPECT_EQ(sqlRows(db, "SELECT Type, UID, World FROM Buildings"), (std::vector<std::string>{"cottage_res|102|0"}));
+    EXPECT_EQ(sqlRows(db, "SELECT Id, World FROM Quest ORDER BY Id"), (std::vector<std::string>{"1|0", "101|1"}));
+
+    // What was transferred is what the game now holds.
+    EXPECT_EQ(g->getPlayerLevel(), 3);
+    EXPECT_EQ(g->getPlayerCoins(), 1200);
+    EXPECT_EQ(g->getAvailableWorkers(), 8);
+    EXPECT_EQ(g->tutorialStep, 40);
+    EXPECT_TRUE(g->facebookLiked);
+    EXPECT_FALSE(g->twitterFollowing);
+    EXPECT_FALSE(Utility::isMusicOn);
+    EXPECT_EQ(g->productionMaterial["fruit_factory"], 7);
+    EXPECT_EQ(main()->questManager->allQuests.size(), 2u);
+
+    clearLog();
+    restartGame();
+    EXPECT_FALSE(logged("INSERT INTO"));
+    EXPECT_TRUE(logged("check if it is coming in else"));
+    EXPECT_EQ(sqlOne(db, "SELECT COUNT(*) FROM FreeCash"), "4");
+    EXPECT_EQ(sqlOne(db, "SELECT COUNT(*) FROM Quest"), "2");
+}
+
+TEST_F(Persistence, TheZoneTwoQuestsAlwaysComeFromTheShippedFileButTheMapIsThePlayers) {
+    makeShippedDatabase("");
+    writeDefaultXml("Player.xml", kPlayerXml);
+    writeDefaultXml("GameWorld_1.xml", R"(<gameworld><tiles/></gameworld>)");
+    writeDefaultXml("Quest_2.xml", R"(<quests><quest questId="101" questType="3" desc="Shipped" longDesc="" targetId="" target="5" status="0" xpReward="1" coinReward="1" progress="0" characterTag="51"/></quests>)");
+    // An old save: its own zone-two map and quests.
+    writePlayerXml("GameWorld_1.xml", R"(<gameworld><tiles>
+        <tile structureType="building" type="villa_res" id="4141" uid="150" level="1" state="CONSTRUCTED" progressTime="0" saveTime="0"/>
+      </tiles></gameworld>)");
+    writePlayerXml("Quest_2.xml", R"(<quests><quest questId="777" questType="3" desc="Old" longDesc="" targetId="" target="5" status="1" xpReward="1" coinReward="1" progress="2" characterTag="51"/></quests>)");
+    startGame();
+    EXPECT_EQ(sqlRows(workingCopy(), "SELECT Id, Desc FROM Quest WHERE World = 1"),
+              (std::vector<std::string>{"101|Shipped"}));
+    EXPECT_EQ(sqlRows(workingCopy(), "SELECT UID, Type FROM Buildings WHERE World = 1"),
+              (std::vector<std::string>{"150|villa_res"}));
+}
+
+// ---------------------------------------------------------------- the building rows of a transfer
+
+struct BuildingCase {
+    const char* what;
+    const char* attributes;  // of one building tile, in document order
+    const char* expected;    // State|ProgressTime|SaveTime|ProductCount|ProductionXP
+};
+
+TEST_F(Persistence, AProductionWithoutAProductIsRepairedOnlyWhenItsStateCameFirst) {
+    const BuildingCase cases[] = {
+        {"in progress, no product", R"(state="PRODUCTION_PROGRESS" progressTime="40" saveTime="1699990000" productID="" productCount="6" productionXP="3")",
+         "CONSTRUCTED|0|0|0|3"},
+        {"completed, no product", R"(state="PRODUCTION_COMPLETED" progressTime="40" saveTime="1699990000" productID="" productCount="6" productionXP="3")",
+         "CONSTRUCTED|0|0|0|3"},
+        {"product id before state", R"(productID="" state="PRODUCTION_PROGRESS" progressTime="40" saveTime="1699990000" productCount="6" productionXP="3")",
+         "PRODUCTION_PROGRESS|40|1699990000|6|3"},
+        {"with a product", R"(state="PRODUCTION_PROGRESS" progressTime="40" saveTime="1699990000" productID="apple_product" productCount="6" productionXP="3")",
+         "PRODUCTION_PROGRESS|40|1699990000|6|3"},
+        {"idle factory", R"(state="CONSTRUCTED" progressTime="0" saveTime="0" productID="" productCount="0" productionXP="-1")",
+         "CONSTRUCTED|0|0|0|0"},
+        {"repair leaves absent columns absent", R"(state="PRODUCTION_PROGRESS" productID="")",
+         "CONSTRUCTED|NULL|NULL|NULL|NULL"},
+    };
+    std::string tiles;
+    int uid = 101;
+    for (const auto& c : cases)
+        tiles += "<tile structureType=\"building\" type=\"fruit_factory\" id=\"" + std::to_string(3000 + uid) +
+                 "\" uid=\"" + std::to_string(uid++) + "\" level=\"1\" " + c.attributes + " assignedWorkers=\"2\"/>\n";
+    writePlayerXml("GameWorld.xml", "<gameworld><tiles>" + tiles + "</tiles></gameworld>");
+    makeWorkingCopy("");
+    bootGame();
+    DataTransfer(main()->sqlHelper).transferWorldData("GameWorld.xml");
+
+    auto rows = sqlRows(workingCopy(),
+                        "SELECT State, ProgressTime, SaveTime, ProductCount, ProductionXP FROM Buildings ORDER BY UID");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], cases[i].expected) << cases[i].what;
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT DISTINCT World FROM Buildings"), "0");
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Count FROM UniqueCounters WHERE World = 0"), "0");
+}
+
+TEST_F(Persistence, ApostrophesInQuestTextsSurviveTheTransferAndTheLoad) {
+    writePlayerXml("Quest.xml", R"(<quests><quest questId="7" questType="1" desc="Build Bob's mill" longDesc="It's the town's 'best' mill" targetId="mill_factory" target="1" status="0" xpReward="5" coinReward="50" progress="0" characterTag="51"/></quests>)");
+    makeWorkingCopy("");
+    GameClass* g = bootGame();
+    DataTransfer(main()->sqlHelper).transferQuestData("Quest.xml");
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Desc, LongDesc FROM Quest"), "Build Bob#s mill|It#s the town#s #best# mill");
+
+    main()->sqlHelper->openTableWithName("Quest");
+    ASSERT_EQ(main()->questManager->allQuests.size(), 1u);
+    EXPECT_EQ(main()->questManager->allQuests[0]->desc, "Build Bob's mill");
+    EXPECT_EQ(main()->questManager->allQuests[0]->longDesc, "It's the town's 'best' mill");
+    (void)g;
+}
+
+TEST_F(Persistence, AMissingSaveFileStillGivesRowsWithEmptyValues) {
+    makeWorkingCopy("");
+    bootGame();
+    eng::FileUtils::getInstance()->setSearchPaths({extraAssets});  // no shipped defaults either
+    DataTransfer transfer(main()->sqlHelper);
+    transfer.transferHUDData();  // no Player.xml anywhere
+    transfer.transferFreeCashData();
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT * FROM PlayerHUD"), "|||||||");
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT COUNT(*) FROM FreeCash WHERE Value = ''"), "4");
+}
+
+// ---------------------------------------------------------------- statements
+
+TEST_F(Persistence, InsertQuotesEverythingButPlainDigitsAndRefusesUnevenLists) {
+    makeWorkingCopy("CREATE TABLE Loose (v);");
+    bootGame();
+    SQLHelper* sql = main()->sqlHelper;
+    struct Case {
+        const char* value;
+        const char* stored;  // typeof|value
+    } cases[] = {
+        {"12", "integer|12"}, {"007", "integer|7"}, {"-3", "text|-3"}, {"", "text|"},
+        {"ab", "text|ab"},    {"it's", "text|it's"}, {"1.5", "text|1.5"},
+    };
+    for (const auto& c : cases) sql->insertData("Loose", {"v"}, {c.value}, "Loose");
+    auto rows = sqlRows(workingCopy(), "SELECT typeof(v), v FROM Loose ORDER BY rowid");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], cases[i].stored) << cases[i].value;
+    EXPECT_TRUE(logged("Running query: INSERT INTO Loose (v) VALUES (12);"));
+
+    clearLog();
+    sql->insertData("Loose", {"v", "w"}, {"1"}, "Loose");
+    EXPECT_TRUE(logged("Inconsistency in vectors provided"));
+    EXPECT_FALSE(logged("INSERT INTO"));
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT COUNT(*) FROM Loose"), std::to_string(std::size(cases)));
+}
+
+TEST_F(Persistence, BoundValuesAreStoredAsTheyAreAndNeverRunAsSql) {
+    makeWorkingCopy("INSERT INTO Inventory VALUES ('gear', 'Gear', 1);");
+    bootGame();
+    const std::string hostile = "gear'; DROP TABLE Inventory; --";
+    main()->sqlHelper->runQuery("updateInventory", "UPDATE Inventory SET ItemCount = ? WHERE ItemId = ?", {"9", hostile});
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT ItemCount FROM Inventory WHERE ItemId = 'gear'"), "1");
+    main()->sqlHelper->runQuery("gift", "INSERT INTO Inventory (ItemId, ItemCount) VALUES (?, ?)", {hostile, "2"});
+    EXPECT_EQ(sqlRows(workingCopy(), "SELECT ItemId, ItemCount FROM Inventory ORDER BY rowid"),
+              (std::vector<std::string>{"gear|1", hostile + "|2"}));
+    // A placeholder without its value runs nothing.
+    main()->sqlHelper->runQuery("gift", "DELETE FROM Inventory WHERE ItemId = ?", {});
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT COUNT(*) FROM Inventory"), "2");
+}
+
+TEST_F(Persistence, AFailedStatementIsLoggedAndTheGameGoesOn) {
+    makeWorkingCopy("");
+    GameClass* g = bootGame();
+    main()->sqlHelper->runQuery("broken", "UPDATE NoSuchTable SET x = 1");
+    EXPECT_TRUE(logged("could not open table no such table: NoSuchTable"));
+    main()->sqlHelper->openTableWithName("NoSuchTable");
+    EXPECT_TRUE(logged("could not open table"));
+    EXPECT_TRUE(g->levels.empty());
+}
+
+TEST_F(Persistence, ColumnsAreFoundByNameWhateverTheirOrder) {
+    makeWorkingCopy(R"(
+        DROP TABLE PlayerHUD;
+        CREATE TABLE PlayerHUD (Music, AssignedWorkers, TotalWorkers, Conmat, BMCash, XP, Coins, Level);
+        INSERT INTO PlayerHUD VALUES (1, 2, 9, 33, 44, 55, 666, 1);
+        CREATE TABLE ShopFactories (AvailableInWorld, UpgradeBMCost, MaintenanceTime, Cost, Type, WorkerCapacity,
+            CostSpeedupCost, DisplayName, RowOccp, ColOccp, BMCost);
+        INSERT INTO ShopFactories VALUES ('0', 12, 600, 2500, 'tea_factory', 6, 30, 'Tea Factory', 3, 2, 40);
+        DROP TABLE Quest;
+        CREATE TABLE Quest (World, Progress, CharacterTag, Status, Target, TargetId, LongDesc, Desc, Type, Id,
+            CoinReward, XPReward);
+        INSERT INTO Quest VALUES (0, 3, 52, 1, 10, 'tea_product', 'Long', 'Short', 5, 42, 100, 20);
+        CREATE TABLE InAppPurchase (Price, Kind, Amount);
+        INSERT INTO InAppPurchase VALUES ('coins', '5000', '0.99');
+        DROP TABLE Inventory;
+        CREATE TABLE Inventory (Id, Anything, Count);
+        INSERT INTO Inventory VALUES ('gear', 'ignored', 4);
+    )");
+    GameClass* g = bootGame();
+    SQLHelper* sql = main()->sqlHelper;
+    for (const char* t : {"ShopFactories", "PlayerHUD", "Quest", "InAppPurchase", "Inventory"}) sql->openTableWithName(t);
+
+    EXPECT_EQ(g->getPlayerLevel(), 1);
+    EXPECT_EQ(g->getPlayerCoins(), 666);
+    EXPECT_EQ(g->getPlayerXP(), 55);
+    EXPECT_EQ(g->getPlayerBankMoney(), 44);
+    EXPECT_EQ(g->getPlayerConmat(), 33);
+    EXPECT_EQ(g->getAvailableWorkers(), 7);
+
+    ASSERT_EQ(g->shopFactories.size(), 1u);
+    const GameClass::ShopFactory& f = *g->shopFactories[0];
+    EXPECT_EQ(f.type, "tea_factory");
+    EXPECT_EQ(f.displayName, "Tea Factory");
+    EXPECT_EQ(f.cost, 2500);
+    EXPECT_EQ(f.bmCost, 40);
+    EXPECT_EQ(f.speedUpCost, 30);
+    EXPECT_EQ(f.workerCapacity, 6);
+    EXPECT_EQ(f.capacity, 6);
+    EXPECT_EQ(f.upgradeCost, 12);
+    EXPECT_EQ(f.maintenanceTime, 600);
+    EXPECT_EQ(f.rowOccupancy, 3);
+    EXPECT_EQ(f.colOccupancy, 2);
+
+    ASSERT_EQ(main()->questManager->allQuests.size(), 1u);
+    const QuestManager::Quest& q = *main()->questManager->allQuests[0];
+    EXPECT_EQ(q.questId, 42);
+    EXPECT_EQ(q.questType, QUEST_PRODUCTION);
+    EXPECT_EQ(q.desc, "Short");
+    EXPECT_EQ(q.targetId, "tea_product");
+    EXPECT_EQ(q.target, 10);
+    EXPECT_EQ(q.progress, 3);
+    EXPECT_TRUE(q.isActive);
+    EXPECT_EQ(q.coinReward, 100);
+    EXPECT_EQ(q.xpReward, 20);
+
+    // The two tables read by position take their columns in order, whatever the names.
+    ASSERT_EQ(g->coinPacks.size(), 1u);
+    EXPECT_EQ(g->coinPacks[0]->amountText, "5000");
+    EXPECT_EQ(g->coinPacks[0]->defaultPrice, "0.99");
+    EXPECT_EQ(g->inventory["gear"], 4);
+}
+
+TEST_F(Persistence, TheBuildingCounterIsResetFromThePlacedBuildingsOnlyWhenZero) {
+    makeWorkingCopy(
+        "INSERT INTO UniqueCounters VALUES ('allBuildingCounter', 0, 0);"
+        "INSERT INTO UniqueCounters VALUES ('allBuildingCounter', 9, 1);"
+        "INSERT INTO UniqueCounters VALUES ('otherCounter', 4, 0);");
+    bootGame();
+    for (int i = 0; i < 5; ++i) placeBuilding("cottage_res", 101 + i);
+    main()->sqlHelper->openTableWithName("UniqueCounters");
+    EXPECT_EQ(main()->world->buildingCounter, 5);
+    EXPECT_EQ(sqlRows(workingCopy(), "SELECT Id, Count, World FROM UniqueCounters ORDER BY rowid"),
+              (std::vector<std::string>{"allBuildingCounter|5|0", "allBuildingCounter|9|1", "otherCounter|4|0"}));
+
+    // A counter already running is kept.
+    sqlExec(workingCopy(), "UPDATE UniqueCounters SET Count = 17 WHERE World = 0 AND Id = 'allBuildingCounter'");
+    main()->sqlHelper->openTableWithName("UniqueCounters");
+    EXPECT_EQ(main()->world->buildingCounter, 17);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Count FROM UniqueCounters WHERE World = 0 AND Id = 'allBuildingCounter'"),
+              "17");
+}
+
+// ---------------------------------------------------------------- damaged and unwritable saves
+
+struct DamageCase {
+    const char* what;
+    std::function<std::string(const std::string& soundFile)> bytes;
+};
+
+TEST_F(Persistence, ADamagedWorkingCopyIsKeptAsideAndTheGameStartsAfresh) {
+    // A shipped file large enough that a cut removes tables.
+    std::string filler;
+    for (int i = 0; i < 40; ++i)
+        filler += "CREATE TABLE Filler" + std::to_string(i) + " (v); INSERT INTO Filler" + std::to_string(i) +
+                  " VALUES (randomblob(3000));";
+    makeShippedDatabase(std::string(kOneHudRow) + filler +
+                        "INSERT INTO GameText VALUES ('save_damaged', 'Your save was damaged and kept aside.');");
+    const DamageCase cases[] = {
+        {"not a database", [](const std::string&) { return std::string(5000, 'x'); }},
+        {"truncated", [](const std::string& sound) { return sound.substr(0, sound.size() / 3); }},
+        {"empty file", [](const std::string&) { return std::string(); }},
+        {"no PlayerHUD table",
+         [this](const std::string&) {
+             std::string path = tempRoot + "/other.db3";
+             sqlExec(path, "CREATE TABLE Something (v); INSERT INTO Something VALUES (1);");
+             return readFile(path);
+         }},
+    };
+    const std::string sound = readFile(shippedCopy());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(writableDir);
+        std::filesystem::create_directories(writableDir);
+        const std::string damaged = c.bytes(sound);
+        writeFile(workingCopy(), damaged);
+        writeFile(workingCopy() + ".damaged", "an older damaged copy");
+        writeFile(workingCopy() + "-journal", "a stale journal");
+        clearLog();
+
+        GameClass* g = startGame();
+        const std::string aside = workingCopy() + ".damaged-2";
+        EXPECT_EQ(main()->sqlHelper->keptAsidePath(), aside);
+        EXPECT_EQ(readFile(aside), damaged);
+        EXPECT_EQ(readFile(workingCopy() + ".damaged"), "an older damaged copy");
+        // SQLite itself settles a journal when the copy is first opened; none may be left for the fresh one.
+        EXPECT_FALSE(std::filesystem::exists(workingCopy() + "-journal"));
+        EXPECT_EQ(readFile(workingCopy()), sound);
+        EXPECT_TRUE(logged("kept aside as " + aside));
+        EXPECT_EQ(g->getPlayerCoins(), 900);
+        EXPECT_EQ(noticeText(), "Your save was damaged and kept aside.");
+        shutDownGame();
+    }
+}
+
+TEST_F(Persistence, AWorkingCopyThatIsFineIsLeftAlone) {
+    makeShippedDatabase(kOneHudRow);
+    startGame();
+    shutDownGame();
+    clearLog();
+    startGame();
+    EXPECT_TRUE(main()->sqlHelper->keptAsidePath().empty());
+    EXPECT_FALSE(logged("kept aside"));
+    EXPECT_TRUE(main()->sqlHelper->pendingNotices.empty());
+    EXPECT_EQ(noticeText(), "");
+}
+
+TEST_F(Persistence, AnUnwritableFolderLeavesTheGameRunningFromMemory) {
+    makeShippedDatabase("INSERT INTO GameText VALUES ('save_unwritable', 'Progress cannot be saved here.');");
+    writeDefaultXml("Player.xml", kPlayerXml);
+    // A writable folder below a plain file can never be created.
+    writeFile(tempRoot + "/blocker", "not a folder");
+    eng::FileUtils::getInstance()->setWritablePath(tempRoot + "/blocker/data");
+
+    GameClass* g = startGame();
+    EXPECT_TRUE(main()->sqlHelper->isRunningFromMemory());
+    EXPECT_TRUE(logged("the game runs from memory"));
+    EXPECT_EQ(noticeText(), "Progress cannot be saved here.");
+    // The defaults were transferred into the copy in memory and loaded from it.
+    EXPECT_EQ(g->getPlayerLevel(), 3);
+    EXPECT_EQ(g->getPlayerCoins(), 1200);
+
+    // Writes land in memory: reading the table again gives them back.
+    g->addToPlayerCoins(300);
+    g->playerCoins = 0;
+    main()->sqlHelper->openTableWithName("PlayerHUD");
+    EXPECT_EQ(g->getPlayerCoins(), 1500);
+}
+
+// ---------------------------------------------------------------- the shipped content
+
+TEST_F(Persistence, TheShippedDatabaseAndDefaultsGiveANewGame) {
+    if (!haveBuiltDatabase()) GTEST_SKIP() << "no built GameData.db3 under SMOKESTACK_ASSET_DIR";
+    GameClass* g = startGame();
+    EXPECT_FALSE(logged("could not open table"));
+    EXPECT_FALSE(logged("Inconsistency in vectors provided"));
+    EXPECT_GE(g->levels.size(), 40u);
+    EXPECT_EQ(g->getPlayerLevel(), 1);
+    EXPECT_GT(g->getPlayerCoins(), 0);
+    EXPECT_LE(g->tutorialStep, 39);
+    EXPECT_FALSE(g->shopFactories.empty());
+    EXPECT_FALSE(g->shopResidences.empty());
+    EXPECT_EQ(g->products.size(), g->certificates.size());
+    EXPECT_FALSE(g->productLevelData.empty());
+    EXPECT_EQ(g->attributeStats.size(), g->products.size() * 4);
+    EXPECT_FALSE(g->commodities.empty());
+    EXPECT_FALSE(g->coinPacks.empty());
+    EXPECT_FALSE(g->bmPacks.empty());
+    EXPECT_FALSE(main()->questManager->allQuests.empty());
+    for (const char* key : {"commodity_no_money", "not_enough_conmat"}) EXPECT_NE(g->gameText[key], "") << key;
+    // Every factory line's three commodities come together.
+    for (const std::string& type : GameClass::factoryTypes())
+        EXPECT_EQ(g->getUnlockedCommodities(type).size(), 3u) << type;
+    for (const auto& c : g->getUnlockedCommodities("fruit_factory")) EXPECT_EQ(c.factoryType, "fruit_factory");
+}
+
+// ---------------------------------------------------------------- a whole session
+
+TEST_F(Persistence, AfterASessionTheDatabaseHoldsWhatMemoryHolds) {
+    makeShippedDatabase(R"(
+        CREATE TABLE LevelUpData (Level INTEGER, XP INTEGER);
+        INSERT INTO LevelUpData VALUES (1, 0), (2, 100), (3, 250), (4, 500), (5, 1000);
+        CREATE TABLE Product (productId, productName, productImage, researchCenter, rCert, pSellingCost, pGain);
+        INSERT INTO Product VALUES ('apple_product', 'Apple Juice', 'apple.png', 'fruit_rnd', 'apple_cert', 12, 4),
+                                   ('tea_product', 'Green Tea', 'tea.png', 'tea_rnd', 'tea_cert', 20, 6);
+        INSERT INTO Inventory VALUES ('gear', 'Gear', 0), ('bolt', 'Bolt', 2);
+    )");
+    writeDefaultXml("Player.xml", kPlayerXml);
+    writeDefaultXml("GameWorld.xml", "<gameworld><tiles/></gameworld>");
+    writeDefaultXml("GameWorld_1.xml", "<gameworld><tiles/></gameworld>");
+    writeDefaultXml("Quest.xml", R"(<quests>
+        <quest questId="1" questType="1" desc="Build" longDesc="" targetId="cottage_res" target="2" status="0" xpReward="5" coinReward="50" progress="0" characterTag="51"/>
+        <quest questId="2" questType="6" desc="Sell" longDesc="" targetId="apple_product" target="9" status="0" xpReward="5" coinReward="50" progress="0" characterTag="51"/>
+      </quests>)");
+    writeDefaultXml("Quest_2.xml", "<quests/>");
+
+    GameClass* g = startGame();
+    ASSERT_EQ(g->getPlayerLevel(), 3);
+    g->addToPlayerCoins(300);
+    g->reducePlayerCoins(200);
+    g->setPlayerBankMoney(5);
+    g->addToPlayerConmat(10);
+    g->reducePlayerConmat(20);
+    g->setPlayerXP(600);
+    g->setPlayerXP(600);
+    g->setAvailableWorkersCount(10);
+    Utility::isMusicOn = false;
+    g->addToPlayerCoins(1);
+    g->addToWarehouse("apple_product", 5, true);
+    g->addToWarehouse("apple_product", 3, true);
+    g->addToWarehouse("tea_product", 2, true);
+    g->inventory["gear"] = 3;
+    main()->sqlHelper->saveInventory({"Gear", "gear", "fruit_factory"});
+    g->certificates[1].unlocked = true;  // won in the minigame
+    Utility::saveGame();
+    g->tutorialStep = 41;
+    g->googleShared = false;
+    main()->sqlHelper->saveFreeCash();
+    QuestManager::Quest* q = main()->questManager->allQuests[1];
+    q->isActive = true;
+    q->progress = 4;
+    main()->sqlHelper->saveQuest();
+
+    struct Snapshot {
+        int level, coins, bm, conmat, xp, total, assigned, tutorial;
+        bool music, fb, google;
+        std::vector<std::string> stock, certs, quests;
+        std::map<std::string, int> inventory;
+        bool operator==(const Snapshot&) const = default;
+    };
+    auto snapshot = [this](GameClass* s) {
+        Snapshot out{s->getPlayerLevel(), s->getPlayerCoins(), s->getPlayerBankMoney(), s->getPlayerConmat(),
+                     s->getPlayerXP(), s->getTotalWorkers(), s->getAssignedWorkers(), s->tutorialStep,
+                     Utility::isMusicOn, s->facebookLiked, s->googleShared, {}, {}, {}, s->inventory};
+        for (const auto& w : s->warehouse) out.stock.push_back(w.productId + ":" + std::to_string(w.count));
+        for (const auto& c : s->certificates)
+            out.certs.push_back(c.certId + ":" + std::to_string(c.unlocked) + std::to_string(c.researchDone));
+        for (const auto* qq : main()->questManager->allQuests)
+            out.quests.push_back(std::to_string(qq->questId) + ":" + std::to_string(qq->isActive) +
+                                 std::to_string(qq->progress));
+        return out;
+    };
+    const Snapshot before = snapshot(g);
+    EXPECT_EQ(before.level, 4);
+    EXPECT_EQ(before.coins, 1301);
+    EXPECT_EQ(before.total, 14);
+    EXPECT_EQ(before.stock, (std::vector<std::string>{"apple_product:8", "tea_product:2"}));
+    EXPECT_EQ(before.certs, (std::vector<std::string>{"apple_cert:11", "tea_cert:10"}));
+
+    Utility::isMusicOn = true;  // the restart must read it back
+    g = restartGame();
+    const Snapshot after = snapshot(g);
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(after.coins, before.coins);
+    EXPECT_EQ(after.level, before.level);
+    EXPECT_EQ(after.xp, before.xp);
+    EXPECT_EQ(after.total, before.total);
+    EXPECT_EQ(after.music, before.music);
+    EXPECT_EQ(after.stock, before.stock);
+    EXPECT_EQ(after.certs, before.certs);
+    EXPECT_EQ(after.quests, before.quests);
+    EXPECT_EQ(after.inventory, before.inventory);
+    EXPECT_EQ(after.tutorial, 41);
+}
+
+}  // namespace
