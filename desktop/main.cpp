@@ -16,6 +16,7 @@
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
+#include "world/WorldScriptCommands.h"
 
 #ifndef SMOKESTACK_DEFAULT_ASSETS
 #define SMOKESTACK_DEFAULT_ASSETS ""
@@ -107,6 +108,7 @@ std::string findAssets(const Options& o, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    WorldScriptCommands::registerAll(ScriptRunner::registerPointCommand);
     Options opts;
     std::string error;
     if (!parseArgs(argc, argv, opts, error)) {

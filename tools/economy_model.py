@@ -249,6 +249,7 @@ class Game:
         for q in self.shown():
             if q["done"] and not q["claimed"]:
                 q["claimed"] = True
+                q["claimed_at"] = self.t
                 self.add_xp(q["xp"], "quests")
                 self.add_coins(q["coins"], "quest")
                 self.note("quest done: %s" % q["desc"])
@@ -556,10 +557,8 @@ class Game:
             for kind, what, zone, price, conm in self.candidates():
                 if kind == "luxury" and self.coins < 3 * price:
                     continue
-                # While saving for the next factory line, spend only what
-                # leaves most of its price in the bank.
-                urgent = kind == "upgrade" or what in ("build",) or (isinstance(what, str) and what.endswith("_rnd"))
-                floor = keep + (0.5 * goal if goal and not urgent else 0)
+                # While saving for the next factory line, extras wait.
+                floor = keep + (0.5 * goal if goal and kind == "luxury" else 0)
                 if self.coins - price >= floor and self.conmat >= conm:
                     if kind == "upgrade":
                         self.add_coins(-price)
@@ -711,6 +710,8 @@ def report(g, quiet):
     p("  production income %d, market game %d, quest rewards %d coins; %.0f hours played."
       % (g.income, g.minigame_coins, g.quest_coins, g.play_seconds / 3600.0))
     p("  experience by source: %s" % ", ".join("%s %d" % kv for kv in sorted(g.xp_sources.items(), key=lambda kv: -kv[1])))
+    p("  quests claimed (id: day): %s" % ", ".join("%d: %.1f" % (q["id"], q["claimed_at"] / DAY)
+                                                for q in g.quests if q["claimed"]))
     p("  quests claimed %d of %d; open: %s" % (sum(q["claimed"] for q in g.quests), len(g.quests),
       "; ".join("%s (%d/%d)" % (q["desc"], q["progress"], q["target"]) for q in g.shown())))
     if not quiet:

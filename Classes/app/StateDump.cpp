@@ -5,11 +5,13 @@
 #include <functional>
 
 #include "app/MainClass.h"
+#include "buildings/Building.h"
 #include "eng/Director.h"
 #include "eng/Widgets.h"
 #include "quests/QuestManager.h"
 #include "state/GameClass.h"
 #include "ui/Hud.h"
+#include "world/Road.h"
 
 using namespace eng;
 
@@ -232,6 +234,42 @@ void StateDump::writeQuests(JsonWriter& w) {
     w.endObject();
 }
 
+void StateDump::writeBuildings(JsonWriter& w) {
+    GameClass* g = MainClass::getInstance()->game;
+    w.key("buildings");
+    if (!g) {
+        w.null();
+        return;
+    }
+    w.beginArray();
+    for (Building* b : g->buildings) {
+        w.beginObject();
+        w.key("uid").value(b->uid).key("type").value(b->buildingType).key("kind").value(b->assetFolder);
+        w.key("state").value(b->stateText());
+        w.key("tile").beginArray().value(static_cast<int>(b->anchorTile.x)).value(static_cast<int>(b->anchorTile.y)).endArray();
+        w.key("level").value(b->level).key("progress").value(b->progressSeconds);
+        w.endObject();
+    }
+    w.endArray();
+}
+
+void StateDump::writeRoads(JsonWriter& w) {
+    GameClass* g = MainClass::getInstance()->game;
+    w.key("roads");
+    if (!g) {
+        w.null();
+        return;
+    }
+    w.beginArray();
+    for (Road* r : g->roads) {
+        w.beginObject();
+        w.key("tile").beginArray().value(static_cast<int>(r->anchorTile.x)).value(static_cast<int>(r->anchorTile.y)).endArray();
+        w.key("type").value(r->getRoadType());
+        w.endObject();
+    }
+    w.endArray();
+}
+
 std::string StateDump::toJson() {
     MainClass* m = MainClass::getInstance();
     GameClass* g = m->game;
@@ -257,6 +295,8 @@ std::string StateDump::toJson() {
     writeProductionMaterial(w);
     writeCertificates(w);
     writeQuests(w);
+    writeBuildings(w);
+    writeRoads(w);
     writeNodes(w);
     w.endObject();
     return w.str();

@@ -22,4 +22,7 @@ private:
     static void writeProductionMaterial(JsonWriter& w);
     static void writeCertificates(JsonWriter& w);
     static void writeQuests(JsonWriter& w);
+    // The zone's map: placed buildings and road pieces.
+    static void writeBuildings(JsonWriter& w);
+    static void writeRoads(JsonWriter& w);
 };

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "app/MainClass.h"
 #include "app/Utility.h"
+#include "buildings/Building.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include "persistence/DataTransfer.h"
@@ -312,7 +314,11 @@ void SQLHelper::openTableWithName(const std::string& table) {
     if (table != "UniqueCounters" || !game) return;
     World* w = currentWorldLayer();
     if (!w || w->buildingCounter != 0) return;
-    w->buildingCounter = static_cast<int>(game->buildings.size());
+    // New buildings get the counter + 101: start past every uid in use, so a gap left by an old
+    // save's demolished building cannot hand out a uid that is still standing.
+    int counter = static_cast<int>(game->buildings.size());
+    for (Building* b : game->buildings) counter = std::max(counter, b->uid - 100);
+    w->buildingCounter = counter;
     runQuery("ResetBuildingCounter", "UPDATE UniqueCounters SET Count = " + std::to_string(w->buildingCounter) +
                                          " WHERE Id = 'allBuildingCounter' AND WORLD=" +
                                          std::to_string(static_cast<int>(game->currentWorld)));

@@ -696,7 +696,7 @@ void GameClass::setPlayerXP(int xp) {
     playerXP = xp;
     Utility::getInstance()->showXPGainAnimation();
     // One level per call, even past several thresholds.
-    while (playerXP >= nextLevelData.xp && !reachedMaxLevel) upgradeGameLevel(nextLevelData.level);
+    if (playerXP >= nextLevelData.xp && !reachedMaxLevel) upgradeGameLevel(nextLevelData.level);
     float fraction = nextLevelData.xp > 0 ? static_cast<float>(playerXP) / static_cast<float>(nextLevelData.xp) : 0.f;
     if (Hud* h = hud()) h->setPlayerXP(playerXP, nextLevelData.xp, fraction);
 }

@@ -15,6 +15,9 @@ namespace {
 // Two triangles sharing the bottom-right to top-left diagonal, in the order SDL's software
 // renderer recognises as an upright rectangle (it then copies instead of rasterising).
 constexpr int kQuadIndices[6] = {0, 1, 3, 1, 2, 3};
+// The same quad in an order it does not recognise: for texels stored turned in the sheet,
+// which its rectangle copy would show unturned.
+constexpr int kTurnedTexelIndices[6] = {0, 1, 2, 2, 3, 0};
 
 SDL_BlendMode toSdl(BlendMode m) { return m == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
 }  // namespace
@@ -84,6 +87,14 @@ bool Renderer::culled(const Vec2* px, int n) {
     return out;
 }
 
+// SDL's software renderer copies upright quads with their edges cut down to whole pixels,
+// which opens one-pixel gaps between pieces that meet at a fraction (9-slices, tiles) on a
+// scaled output. Rounding both sides of a shared edge the same way closes them.
+void Renderer::snapUpright(Vec2* px) const {
+    if (!software_ || px[0].y != px[1].y || px[0].x != px[3].x) return;
+    for (int i = 0; i < 4; ++i) px[i] = Vec2(std::round(px[i].x), std::round(px[i].y));
+}
+
 // Starts a new SDL submission when the texture or the blend mode changes.
 void Renderer::beginBatch(SDL_Texture* tex) {
     if (!idx_.empty() && (tex != batchTex_ || blend_ != batchBlend_)) flush();
@@ -100,6 +111,7 @@ void Renderer::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize
     Vec2 px[4];
     for (int i = 0; i < 4; ++i) px[i] = designToPixels(toWorld.apply(corner[i]));
     if (culled(px, 4)) return;
+    snapUpright(px);
 
     // Texel of each corner in the upright picture (y down), mirrored as asked.
     float l = 0, r = src.size.width, t = 0, b = src.size.height;
@@ -122,14 +134,14 @@ void Renderer::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize
         uv_.push_back(texel.y / th);
         col_.push_back(tint);
     }
-    for (int k : kQuadIndices) idx_.push_back(base + k);
+    for (int k : rotated ? kTurnedTexelIndices : kQuadIndices) idx_.push_back(base + k);
     ++stats_.quads;
 }
 
 // SDL's software renderer copies upright rectangles but rasterises anything turned as
-// triangles, several times slower than its own rotated copy. A turned (or mirrored)
-// rectangle therefore goes out as one SDL_RenderCopyEx there. False when the quad is
-// upright (the batch handles it) or skewed.
+// triangles, several times slower than its own rotated copy. A turned rectangle (mirrored
+// or not) therefore goes out as one SDL_RenderCopyEx there. False when the quad is upright
+// (the batch handles it) or skewed.
 bool Renderer::copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX,
                               bool flipY) {
     const Vec2 ex = px[1] - px[0], ey = px[3] - px[0];  // content x and y axes, in pixels
@@ -173,6 +185,7 @@ void Renderer::drawSolidRect(const Rect& rect, const AffineTransform& toWorld, C
     Vec2 px[4];
     for (int i = 0; i < 4; ++i) px[i] = designToPixels(toWorld.apply(corner[i]));
     if (culled(px, 4)) return;
+    snapUpright(px);
     beginBatch(nullptr);
     const int base = int(xy_.size() / 2);
     for (auto& p : px) {

@@ -153,6 +153,80 @@ TEST_F(RenderTest, RotationAndScaleFollowTheNodeTransform) {
     EXPECT_TRUE(near(at(700, 360), kBlack));
 }
 
+// A sprite of four coloured quarters (red top-left, blue top-right, green bottom-left,
+// white bottom-right), 8x8 texels shown 10 times as large.
+Ptr<Sprite> quarters() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    const SDL_Rect q[4] = {{0, 0, 4, 4}, {4, 0, 4, 4}, {0, 4, 4, 4}, {4, 4, 4, 4}};
+    const Uint32 c[4] = {0xFFFF0000, 0xFF0000FF, 0xFF00FF00, 0xFFFFFFFF};
+    for (int i = 0; i < 4; ++i) SDL_FillRect(s, &q[i], c[i]);
+    Ptr<Texture2D> t = Texture2D::fromSurface(s, "quarters");
+    SDL_FreeSurface(s);
+    return Sprite::createWithTexture(t);
+}
+
+TEST_F(RenderTest, TurnedAndMirroredSpritesShowTheirPictureAccordingly) {
+    const Color4B kGreen(0, 255, 0, 255);
+    struct Case {
+        const char* name;
+        float rotation, scaleX, scaleY;
+        bool flipX, flipY;
+        Vec2 red, blue, green, white;  // offsets from the centre (design, y up)
+    } cases[] = {
+        {"upright", 0, 10, 10, false, false, {-20, 20}, {20, 20}, {-20, -20}, {20, -20}},
+        {"quarter turn", 90, 10, 10, false, false, {20, 20}, {20, -20}, {-20, 20}, {-20, -20}},
+        {"half turn", 180, 10, 10, false, false, {20, -20}, {-20, -20}, {20, 20}, {-20, 20}},
+        {"three quarters", 270, 10, 10, false, false, {-20, -20}, {-20, 20}, {20, -20}, {20, 20}},
+        {"turned, mirrored by scale", 90, -10, 10, false, false, {20, -20}, {20, 20}, {-20, -20}, {-20, 20}},
+        {"turned, flipped", 90, 10, 10, true, false, {20, -20}, {20, 20}, {-20, -20}, {-20, 20}},
+        {"turned, upside down by scale", 90, 10, -10, false, false, {-20, 20}, {-20, -20}, {20, 20}, {20, -20}},
+        {"turned, flipped upside down", 90, 10, 10, false, true, {-20, 20}, {-20, -20}, {20, 20}, {20, -20}},
+        {"mirrored by scale", 0, -10, 10, false, false, {20, 20}, {-20, 20}, {20, -20}, {-20, -20}},
+        {"eighth turn", 45, 10, 10, false, false, {0, 28}, {28, 0}, {-28, 0}, {0, -28}},
+    };
+    auto sp = quarters();
+    sp->setPosition(640, 360);
+    scene->addChild(sp);
+    for (const auto& c : cases) {
+        sp->setRotation(c.rotation);
+        sp->setScale(c.scaleX, c.scaleY);
+        sp->setFlippedX(c.flipX);
+        sp->setFlippedY(c.flipY);
+        dir->drawScene();
+        EXPECT_TRUE(near(at(640 + c.red.x, 360 + c.red.y), kRed)) << c.name;
+        EXPECT_TRUE(near(at(640 + c.blue.x, 360 + c.blue.y), kBlue)) << c.name;
+        EXPECT_TRUE(near(at(640 + c.green.x, 360 + c.green.y), kGreen)) << c.name;
+        EXPECT_TRUE(near(at(640 + c.white.x, 360 + c.white.y), kWhite)) << c.name;
+        EXPECT_TRUE(near(at(640 + 60, 360 + 5), kBlack)) << c.name;  // nothing beyond its size
+    }
+}
+
+TEST_F(RenderTest, TintAndOpacityReachTurnedSpritesAndStayOnThem) {
+    auto turned = quarters();
+    turned->setPosition(400, 360);
+    turned->setScale(10);
+    turned->setRotation(90);
+    turned->setColor(Color3B(0, 255, 0));
+    scene->addChild(turned);
+    auto faded = quarters();
+    faded->setPosition(640, 360);
+    faded->setScale(10);
+    faded->setRotation(30);
+    faded->setOpacity(128);
+    scene->addChild(faded);
+    auto plain = quarters();  // same texture after both: drawn untinted
+    plain->setPosition(900, 360);
+    plain->setScale(10);
+    scene->addChild(plain);
+    dir->drawScene();
+    EXPECT_TRUE(near(at(400 - 20, 360 - 20), Color4B(0, 255, 0, 255)));  // white quarter, tinted green
+    EXPECT_TRUE(near(at(400 + 20, 360 + 20), kBlack));                   // red quarter loses its red
+    // 30 below the centre of the turned one lies in its white quarter (content 15,-26), half strength.
+    EXPECT_TRUE(near(at(640, 360 - 30), Color4B(128, 128, 128, 255), 3));
+    EXPECT_TRUE(near(at(900 - 20, 360 + 20), kRed));
+    EXPECT_TRUE(near(at(900 + 20, 360 - 20), kWhite));
+}
+
 // ---------------------------------------------------------------- blending
 
 TEST_F(RenderTest, OpacityBlendsOverWhatIsBelow) {
@@ -203,7 +277,8 @@ TEST_F(RenderTest, QuadsOfOneTextureGoOutAsOneBatch) {
     for (int i = 0; i < 100; ++i) {
         auto sp = Sprite::createWithTexture(tex);
         sp->setPosition(float(10 + (i % 20) * 60), float(10 + (i / 20) * 60));
-        sp->setRotation(float(i * 7));
+        sp->setScale(1 + float(i % 3), i % 4 ? 1.0f : -1.0f);
+        sp->setFlippedX(i % 5 == 0);
         scene->addChild(sp);
     }
     dir->drawScene();

@@ -223,9 +223,16 @@ TEST_F(ConstructionTest, BrokenBuildingShowsTheRepairIconAndRepairsForCoinsAndMa
 
     game->playerCoins = 100;
     game->playerConmat = 8;
-    auto popup = MaintenancePopup::create();
-    popup->setBuildingForMaintainence("tea_factory", 201);
+    // The icon opens the repair question for this building.
+    f->onMaintainencePressed();
+    auto* popup = dynamic_cast<MaintenancePopup*>(game->popupFor(MAINTENANCE_POPUP));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->uid, 201);
+    ASSERT_NE(popup->costText, nullptr);
+    EXPECT_EQ(popup->costText->getString(), "50");
+    EXPECT_EQ(popup->constructionText->getString(), "5");
     popup->onButtonPressed(buttonWithTag(2).get());
+    EXPECT_EQ(game->popupFor(MAINTENANCE_POPUP), nullptr) << "the question closes";
     EXPECT_EQ(f->state, MAINTENANCE_PROGRESS);
     EXPECT_EQ(game->getPlayerCoins(), 50);
     EXPECT_EQ(game->getPlayerConmat(), 3);

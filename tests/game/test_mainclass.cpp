@@ -122,3 +122,32 @@ TEST_F(MainClassTest, BackgroundStopsFramesAndForegroundRestartsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+using RewardAnimationTest = GameFixture;
+
+TEST_F(RewardAnimationTest, SecondCoinGainReplacesTheFirstAndTheNodeRemovesItselfAtTheEnd) {
+    if (!haveBuiltDatabase()) GTEST_SKIP() << "needs the built assets";
+    MainClass* m = launch();
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(Utility::animationsPath + "coin_animation.plist");
+    Utility* u = Utility::getInstance();
+    u->showCoinsGainAnimation(eng::Vec2(100, 100));
+    eng::Sprite* first = u->coinGainNode();
+    ASSERT_NE(first, nullptr);
+    eng::Ptr<eng::Sprite> keepFirst(first);
+    EXPECT_EQ(first->getParent(), m);
+    EXPECT_EQ(first->getLocalZOrder(), 101);
+    EXPECT_FLOAT_EQ(first->getScale(), 4);
+    u->showCoinsGainAnimation(eng::Vec2(200, 200));
+    eng::Sprite* second = u->coinGainNode();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(first->getParent(), nullptr) << "the first coin is taken off the scene";
+    // 0.5 s of flight plus eleven frames of 0.05 s, and a frame to spare.
+    stepSeconds(0.5 + 11 * 0.05 + 0.1);
+    EXPECT_EQ(u->coinGainNode(), nullptr);
+    for (auto& child : m->getChildren()) EXPECT_NE(child.get(), second);
+}
+
+}  // namespace

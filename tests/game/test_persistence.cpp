@@ -152,9 +152,11 @@ TEST_F(Persistence, AProductionWithoutAProductIsRepairedOnlyWhenItsStateCameFirs
     };
     std::string tiles;
     int uid = 101;
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         tiles += "<tile structureType=\"building\" type=\"fruit_factory\" id=\"" + std::to_string(3000 + uid) +
-                 "\" uid=\"" + std::to_string(uid++) + "\" level=\"1\" " + c.attributes + " assignedWorkers=\"2\"/>\n";
+                 "\" uid=\"" + std::to_string(uid) + "\" level=\"1\" " + c.attributes + " assignedWorkers=\"2\"/>\n";
+        ++uid;
+    }
     writePlayerXml("GameWorld.xml", "<gameworld><tiles>" + tiles + "</tiles></gameworld>");
     makeWorkingCopy("");
     bootGame();
@@ -316,6 +318,12 @@ TEST_F(Persistence, TheBuildingCounterIsResetFromThePlacedBuildingsOnlyWhenZero)
     EXPECT_EQ(main()->world->buildingCounter, 5);
     EXPECT_EQ(sqlRows(workingCopy(), "SELECT Id, Count, World FROM UniqueCounters ORDER BY rowid"),
               (std::vector<std::string>{"allBuildingCounter|5|0", "allBuildingCounter|9|1", "otherCounter|4|0"}));
+
+    // An old save's uids with a gap: the counter starts past the highest one.
+    sqlExec(workingCopy(), "UPDATE UniqueCounters SET Count = 0 WHERE World = 0");
+    placeBuilding("villa_res", 109);
+    main()->sqlHelper->openTableWithName("UniqueCounters");
+    EXPECT_EQ(main()->world->buildingCounter, 9);
 
     // A counter already running is kept.
     sqlExec(workingCopy(), "UPDATE UniqueCounters SET Count = 17 WHERE World = 0 AND Id = 'allBuildingCounter'");

@@ -63,6 +63,7 @@ private:
     bool culled(const Vec2* px, int n);
     void beginBatch(SDL_Texture* tex);
     void applyClip();
+    void snapUpright(Vec2* px) const;
     bool copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX, bool flipY);
     SDL_Renderer* sdl_;
     bool software_ = false;  // SDL's software renderer: turned quads go out as rotated copies
