@@ -75,7 +75,7 @@ std::vector<std::string> column(sqlite3* db, const std::string& sql) {
     return out;
 }
 
-void makeGameObjects() {
+void makeGameObjects(bool withMap = true) {
     MainClass* m = MainClass::getInstance();
     eng::Director::getInstance()->runWithScene(m);
     m->sqlHelper = new SQLHelper();
@@ -83,7 +83,7 @@ void makeGameObjects() {
     m->questManager = new QuestManager();
     m->game = new GameClass();
     m->sqlHelper->game = m->game;
-    m->initWorld();
+    if (withMap) m->initWorld();
     auto hud = Hud::create();
     m->addChild(hud, 9);
     m->hud = hud;
@@ -152,6 +152,8 @@ bool makeLargeSave() {
     return ok;
 }
 
+// state.range(0) == 0: without the map layer, so the placed objects' rows are read and dropped;
+// this splits the database side of the load from the map's restoring of what it reads.
 void BM_CompleteLoad(benchmark::State& state) {
     if (!g_setupError.empty()) {
         state.SkipWithError(g_setupError.c_str());
@@ -161,7 +163,7 @@ void BM_CompleteLoad(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         dropGameObjects();
-        makeGameObjects();
+        makeGameObjects(state.range(0) != 0);
         state.ResumeTiming();
         MainClass::getInstance()->game->parseGameData();
         state.PauseTiming();
@@ -209,7 +211,7 @@ void BM_PlainSqliteRead(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-BENCHMARK(BM_CompleteLoad)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CompleteLoad)->Arg(1)->Arg(0)->ArgNames({"map"})->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PlainSqliteRead)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time so the ratio can be printed at the end.
@@ -243,11 +245,16 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     dropGameObjects();
 
-    auto load = reporter.times.find("BM_CompleteLoad/iterations:20");
+    auto load = reporter.times.find("BM_CompleteLoad/map:1/iterations:20");
+    auto tables = reporter.times.find("BM_CompleteLoad/map:0/iterations:20");
     auto plain = reporter.times.find("BM_PlainSqliteRead");
-    if (load != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
+    if (load != reporter.times.end() && plain != reporter.times.end() && plain->second > 0) {
         std::printf("complete load %.2f ms, plain SQLite read %.2f ms, ratio %.1f\n", load->second, plain->second,
                     load->second / plain->second);
+        if (tables != reporter.times.end())
+            std::printf("load without restoring the map %.2f ms, ratio %.1f\n", tables->second,
+                        tables->second / plain->second);
+    }
     else if (!g_setupError.empty())
         std::fprintf(stderr, "bench_load: %s\n", g_setupError.c_str());
     eng::Director::destroyInstance();

@@ -319,9 +319,11 @@ void MainClass::switchMap(WorldType target) {
     clearShopData();
     game->zoneSwitching = true;
     initWorld();
+    // The counter is read after the buildings, so that a zone whose stored counter is 0 starts
+    // past the buildings it already has instead of handing out their ids again.
     for (const char* t : {"ShopHouses", "ShopFactories", "ShopResearchCenters", "ShopTrainingCenters",
-                          "ShopRecreationalStructures", "ShopProductionMaterial", "UniqueCounters", "Trees", "Roads",
-                          "Buildings"})
+                          "ShopRecreationalStructures", "ShopProductionMaterial", "Trees", "Roads", "Buildings",
+                          "UniqueCounters"})
         sqlHelper->openTableWithName(t);
     questManager->completedCount = 0;
     sqlHelper->openTableWithName("Quest");

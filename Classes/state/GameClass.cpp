@@ -58,14 +58,38 @@ std::string replaceEveryHash(std::string text) {
     return text;
 }
 
+// Catalogues before the map (placed buildings look up their shop records), buildings before
+// the counters, the HUD row (which replays the unlocks) after the catalogues, research state
+// after the buildings.
 const char* const kTablesInLoadOrder[] = {
-    "Inventory",       "LevelUpData",   "XPGains",     "GameValues",
-    "InAppPurchase",   "UnlockTable",   "Items",       "Product",
-    "RawMaterial",     "ShopHouses",    "ShopFactories", "ShopResearchCenters",
-    "ShopTrainingCenters", "ShopRecreationalStructures", "ShopProductionMaterial", "Trees",
-    "Roads",           "Buildings",     "UniqueCounters", "PlayerHUD",
-    "ProductionMaterial", "Certificates", "FreeCash",  "Quest",
-    "Tutorial",        "GameText",      "ProductUpgrade", "ProductCurrentStats",
+    "Inventory",
+    "LevelUpData",
+    "XPGains",
+    "GameValues",
+    "InAppPurchase",
+    "UnlockTable",
+    "Items",
+    "Product",
+    "RawMaterial",
+    "ShopHouses",
+    "ShopFactories",
+    "ShopResearchCenters",
+    "ShopTrainingCenters",
+    "ShopRecreationalStructures",
+    "ShopProductionMaterial",
+    "Trees",
+    "Roads",
+    "Buildings",
+    "UniqueCounters",
+    "PlayerHUD",
+    "ProductionMaterial",
+    "Certificates",
+    "FreeCash",
+    "Quest",
+    "Tutorial",
+    "GameText",
+    "ProductUpgrade",
+    "ProductCurrentStats",
     "Warehouse",
 };
 
