@@ -44,6 +44,10 @@ HASH_TABLES = ("GameText", "Tutorial")
 # What the store credits per pack position (codes 10-13 and 50-53).
 BM_PACKS = ("30", "90", "150", "250")
 COIN_PACKS = ("1000", "3000", "5000", "10000")
+# Texts the game glues straight to a number or a name: their edge blank
+# is part of the text (an editor that trims lines would break them).
+GLUED_TEXTS = {"demolision_cost": "end", "demolition_msg": "end",
+               "minigame_earn_1": "end", "minigame_earn_2": "start"}
 ZONE_LEVEL = 13
 MIN_LEVELS = 40
 FOOTPRINT_AREAS = (1, 2, 3, 4, 8, 16)  # areas with a placement patch picture
@@ -414,6 +418,10 @@ def check_text_keys(c, db, content):
         c.expect(k in texts and texts[k].strip(), "GameText: key %s missing or empty" % k)
     for k in texts:
         c.expect(k in keys, "GameText: key %s is not in gametext_keys.txt" % k)
+    for k, edge in GLUED_TEXTS.items():
+        t = texts.get(k, "")
+        ok = t.endswith(" ") if edge == "end" else t.startswith(" ")
+        c.expect(ok, "GameText %s: the text must %s with a blank, the game appends to it" % (k, edge))
     tut = rows(db, "Tutorial")
     steps = [r["Step"] for r in tut]
     c.expect(steps == list(range(len(steps))) and len(steps) >= 40,
@@ -604,33 +612,35 @@ def check_all(db, content, cols):
 # -------------------------------------------------------------- pictures
 
 def pictures(db):
-    """Every picture file the rows name, with its folder under images/."""
+    """(role, file) for every picture the rows name.
+
+    Buildings: the shop type id + ".png" in the kind's folder (factories
+    add "_" and the level 1-5); each also has a "_flip" twin.  Products and
+    certificates: the line's folder (the research centre type less "_rnd")
+    and productImage; the research screen also asks for a "_grey" twin.
+    """
     out = []
     folders = {"ShopHouses": "res", "ShopFactories": "factory", "ShopResearchCenters": "rnd",
                "ShopTrainingCenters": "training", "ShopRecreationalStructures": "rc"}
     for table, folder in folders.items():
         for r in rows(db, table):
             t = r["Type"]
-            if table == "ShopFactories":
-                for lv in range(1, 6):
-                    out.append("game_assets/%s/%s_%d.png" % (folder, t, lv))
-                    out.append("game_assets/%s/%s_%d_flip.png" % (folder, t, lv))
-            else:
-                out.append("game_assets/%s/%s.png" % (folder, t))
-                out.append("game_assets/%s/%s_flip.png" % (folder, t))
+            names = ["%s_%d" % (t, lv) for lv in range(1, 6)] if table == "ShopFactories" else [t]
+            for n in names:
+                out.append(("building", "%s/%s.png" % (folder, n)))
+                out.append(("building", "%s/%s_flip.png" % (folder, n)))
     for r in rows(db, "ShopProductionMaterial"):
-        out.append("shop_raw_material/%s.png" % r["MaterialId"])
-        out.append("shop_raw_material/%s_lock.png" % r["MaterialId"])
+        out.append(("material", "%s.png" % r["MaterialId"]))
+        out.append(("material", "%s_lock.png" % r["MaterialId"]))
     for p in rows(db, "Product"):
         line = p["researchCenter"][: -len("_rnd")]
-        out.append("<product pictures>/%s/%s" % (line, p["productImage"]))
-        out.append("<product pictures>/%s/%s" % (line, p["productImage"].replace(".png", "_grey.png")))
+        out.append(("product", "%s/%s" % (line, p["productImage"])))
+        out.append(("product", "%s/%s" % (line, p["productImage"].replace(".png", "_grey.png"))))
     for r in rows(db, "RawMaterial"):
-        out.append("commodities/%s" % r["ImageName"])
+        out.append(("commodity", r["ImageName"]))
     for it in rows(db, "Items"):
         if it["ItemId"] != "conmat":
-            out.append("receipe_items/%s.png" % it["ItemId"])
-            out.append("research_center/material_icon/%s.png" % it["ItemId"])
+            out.append(("item", "%s.png" % it["ItemId"]))
     return out
 
 
@@ -671,7 +681,7 @@ def main(argv=None):
         if args.pictures:
             db = sqlite3.connect(":memory:", isolation_level=None)
             load(db, args.content)
-            print("\n".join(pictures(db)))
+            print("\n".join("%s\t%s" % rp for rp in pictures(db)))
             return 0
         if not args.out:
             ap.error("--out is required")

@@ -40,12 +40,15 @@ def hexc(s):
 
 
 class IsoPicture:
-    def __init__(self, rows, cols, height, ss=SS, width=None, side_pad=0):
+    def __init__(self, rows, cols, height, ss=SS, width=None, side_pad=0, k=1.0):
+        """k > 1 draws the same picture k times larger (the shop's bigger copies)."""
         self.rows, self.cols = rows, cols
         self.w = int(width if width is not None else max(rows, cols) * TW + 2 * side_pad)
         self.h = int(height)
         self.ss = ss
-        self.img = Image.new("RGBA", (self.w * ss, self.h * ss), (0, 0, 0, 0))
+        self.k = k
+        self.f = ss * k  # supersampled pixels per final unit
+        self.img = Image.new("RGBA", (int(round(self.w * self.f)), int(round(self.h * self.f))), (0, 0, 0, 0))
         self.draw_ = ImageDraw.Draw(self.img)
         self.cx = self.w / 2.0
         self.by = float(self.h)
@@ -56,7 +59,7 @@ class IsoPicture:
         return (self.cx + (q - p) * TW / 2.0, self.by - (p + q) * TH / 2.0 - z)
 
     def S(self, pt):
-        return (pt[0] * self.ss, pt[1] * self.ss)
+        return (pt[0] * self.f, pt[1] * self.f)
 
     # -- primitives (final-pixel coordinates) --------------------------------
     def poly(self, pts, fill, outline=INK, width=2.0, alpha=255):
@@ -76,7 +79,7 @@ class IsoPicture:
             src = art.vgradient(bw, bh, top, bottom)
         self._paste(src, mask, x0, y0)
         if outline is not None and width > 0:
-            self.draw_.line(sp + [sp[0], sp[1]], fill=tuple(outline) + (255,), width=max(1, int(round(width * self.ss))),
+            self.draw_.line(sp + [sp[0], sp[1]], fill=tuple(outline) + (255,), width=max(1, int(round(width * self.f))),
                             joint="curve")
 
     def _paste(self, src, mask, x0, y0):
@@ -96,10 +99,10 @@ class IsoPicture:
         sp = [self.S(p) for p in pts]
         col = tuple(color[:3]) + (alpha,)
         if alpha == 255:
-            self.draw_.line(sp, fill=col, width=max(1, int(round(width * self.ss))), joint="curve")
+            self.draw_.line(sp, fill=col, width=max(1, int(round(width * self.f))), joint="curve")
         else:
             layer = Image.new("RGBA", self.img.size, (0, 0, 0, 0))
-            ImageDraw.Draw(layer).line(sp, fill=col, width=max(1, int(round(width * self.ss))), joint="curve")
+            ImageDraw.Draw(layer).line(sp, fill=col, width=max(1, int(round(width * self.f))), joint="curve")
             self.img.alpha_composite(layer)
 
     def ellipse(self, cx, cy, rx, ry, fill, outline=INK, width=2.0):
@@ -107,7 +110,7 @@ class IsoPicture:
         box = [self.S((cx - rx, cy - ry)), self.S((cx + rx, cy + ry))]
         if top == bottom and outline is not None:
             self.draw_.ellipse(box, fill=top + (255,), outline=tuple(outline) + (255,),
-                               width=max(1, int(round(width * self.ss))))
+                               width=max(1, int(round(width * self.f))))
             return
         x0, y0 = int(box[0][0]) - 1, int(box[0][1]) - 1
         bw, bh = int(box[1][0] - box[0][0]) + 3, int(box[1][1] - box[0][1]) + 3
@@ -116,13 +119,13 @@ class IsoPicture:
         src = art.vgradient(mask.width, mask.height, top, bottom)
         self._paste(src, mask, x0, y0)
         if outline is not None:
-            self.draw_.ellipse(box, outline=tuple(outline) + (255,), width=max(1, int(round(width * self.ss))))
+            self.draw_.ellipse(box, outline=tuple(outline) + (255,), width=max(1, int(round(width * self.f))))
 
     def soft_shadow(self, pts, blur=6.0, strength=0.35, offset=(10, -2)):
         """Blurred dark polygon on the ground (the building's cast shadow)."""
         m = Image.new("L", self.img.size, 0)
         ImageDraw.Draw(m).polygon([self.S((x + offset[0], y + offset[1])) for x, y in pts], fill=int(255 * strength))
-        m = m.filter(ImageFilter.GaussianBlur(blur * self.ss))
+        m = m.filter(ImageFilter.GaussianBlur(blur * self.f))
         layer = Image.new("RGBA", self.img.size, (20, 30, 20, 255))
         layer.putalpha(m)
         self.img.alpha_composite(layer)
@@ -311,8 +314,13 @@ class IsoPicture:
         self.overlays.append((picture, (int(round(center[0] - picture.width / 2)), int(round(center[1] - picture.height / 2)))))
 
     def result(self):
-        out = self.img.resize((self.w, self.h), Image.Resampling.BOX)
+        size = (int(round(self.w * self.k)), int(round(self.h * self.k)))
+        out = self.img.resize(size, Image.Resampling.BOX)
         for pic, (x, y) in self.overlays:
+            if self.k != 1.0:
+                cx, cy = x + pic.width / 2, y + pic.height / 2
+                pic = pic.resize((int(pic.width * self.k), int(pic.height * self.k)), Image.Resampling.LANCZOS)
+                x, y = int(cx * self.k - pic.width / 2), int(cy * self.k - pic.height / 2)
             layer = Image.new("RGBA", out.size, (0, 0, 0, 0))
             layer.paste(pic, (x, y))
             out = Image.alpha_composite(out, layer)

@@ -419,7 +419,9 @@ void Building::touchMoved(const Vec2& p) {
     if (state != MOVABLE && state != FLOATING) return;
     setPosition(p);
     setLocalZOrder(100000);
-    if (World* w = world()) setAnchorTile(w->tilePosFromLocation(p));
+    // Our position is the bottom corner of the anchor tile, which is also the top corner of
+    // the tile below it: ask for the tile whose centre lies half a tile above.
+    if (World* w = world()) setAnchorTile(w->tilePosFromLocation(p + Vec2(0, w->getTileSize().height / 2)));
     lastDragTile = anchorTile;
     checkCollision();
     if (Hud* h = hud())

@@ -15,8 +15,9 @@ void Feedback::showFeedback(const std::string& text) {
     }
     unscheduleAllCallbacks();
     auto l = Label::createWithBMFont(Utility::fontsPath + "font.fnt", text);
+    // The middle of the design area: nodes are placed in points, whatever the window's pixels.
     Utility* u = Utility::getInstance();
-    l->setPosition(u->windowWidthPx / 2, u->windowHeightPx / 2);
+    l->setPosition(u->windowWidth / 2, u->windowHeight / 2);
     l->setScale(0.5f);
     l->setOpacity(0);
     l->setName("feedbackLabel");

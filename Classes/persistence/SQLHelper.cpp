@@ -143,7 +143,7 @@ bool SQLHelper::exec(sqlite3* db, const std::string& tag, const std::string& sql
     if (logMessage)
         log("could not open table %s", err ? err : sqlite3_errmsg(db));
     else
-        log(false);
+        log("could not open table");
     sqlite3_free(err);
     return false;
 }
@@ -308,8 +308,37 @@ void SQLHelper::checkIfTableIsEmpty(const std::string& name) {
 void SQLHelper::openTableWithName(const std::string& table) {
     sqlite3* db = openDatabase();
     if (!db) return;
-    exec(db, table, "SELECT * from " + table, false);
+    // Rows are read first and handled after the database is closed: their handlers write
+    // (a restored building saves its catch-up, a house its workers), and a write from a
+    // second connection while this one still reads would fail with "database is locked".
+    struct Row {
+        std::vector<std::string> values, names;
+        std::vector<bool> isNull;
+    };
+    std::vector<Row> rows;
+    auto collect = [](void* out, int argc, char** argv, char** colName) {
+        Row r;
+        for (int i = 0; i < argc; ++i) {
+            r.values.emplace_back(argv[i] ? argv[i] : "");
+            r.isNull.push_back(argv[i] == nullptr);
+            r.names.emplace_back(colName[i] ? colName[i] : "");
+        }
+        static_cast<std::vector<Row>*>(out)->push_back(std::move(r));
+        return 0;
+    };
+    char* err = nullptr;
+    if (sqlite3_exec(db, ("SELECT * from " + table).c_str(), collect, &rows, &err) != SQLITE_OK) log("could not open table");
+    sqlite3_free(err);
     closeDatabase(db);
+    RowTag rowTag{this, table.c_str()};
+    for (Row& r : rows) {
+        std::vector<char*> values, names;
+        for (size_t i = 0; i < r.values.size(); ++i) {
+            values.push_back(r.isNull[i] ? nullptr : r.values[i].data());
+            names.push_back(r.names[i].data());
+        }
+        callback(&rowTag, static_cast<int>(values.size()), values.data(), names.data());
+    }
 
     if (table != "UniqueCounters" || !game) return;
     World* w = currentWorldLayer();

@@ -12,6 +12,8 @@
 #include "buildings/DemolishPopup.h"
 #include "buildings/MaintenancePopup.h"
 #include "effects/Feedback.h"
+#include "effects/MoneyEarnedPopup.h"
+#include "effects/QuitPopup.h"
 #include "eng/Log.h"
 #include "eng/SceneReader.h"
 #include "minigame/MiniGame.h"
@@ -20,6 +22,7 @@
 #include "platform/FacebookInterface.h"
 #include "quests/QuestManager.h"
 #include "ui/Hud.h"
+#include "ui/ShopPopupLoader.h"
 #include "world/Road.h"
 #include "world/World.h"
 
@@ -157,6 +160,13 @@ PopupMaker popupMaker(PopUpTypes t) {
                     [](eng::Node* popup, const std::string& type, int uid) {
                         if (auto* p = dynamic_cast<MaintenancePopup*>(popup)) p->setBuildingForMaintainence(type, uid);
                     }};
+        case SHOP_POPUP:
+            return {[](const std::string&) { return ShopPopupLoader::loadNode(); }, nullptr};
+        case QUIT_POPUP:
+            return {[](const std::string&) { return eng::Ptr<eng::Node>(QuitPopup::create()); }, nullptr};
+        case MONEY_EARNED_POPUP:
+            return {[](const std::string& text) { return eng::Ptr<eng::Node>(MoneyEarnedPopup::create(text)); },
+                    nullptr};
         default:
             return {};
     }

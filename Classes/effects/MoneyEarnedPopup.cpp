@@ -1,0 +1,65 @@
+#include "effects/MoneyEarnedPopup.h"
+
+#include "app/MainClass.h"
+#include "app/Utility.h"
+#include "eng/Sprite.h"
+#include "state/GameClass.h"
+#include "ui/MyDummyLayer.h"
+
+using namespace eng;
+
+Ptr<MoneyEarnedPopup> MoneyEarnedPopup::create(const std::string& text) { return make<MoneyEarnedPopup>(text); }
+
+MoneyEarnedPopup::MoneyEarnedPopup(const std::string& text) : message(text) {
+    setName("moneyEarnedPopup");
+    Utility* u = Utility::getInstance();
+    // Centred on the design area, whatever the window's pixel size.
+    const float W = u->windowWidth, H = u->windowHeight;
+
+    if (auto bg = Sprite::create(Utility::commonAssetsPath + "empty_bg.png")) {
+        bg->setPosition(W / 2, H / 2);
+        addChild(bg);
+    }
+    auto l = Label::createWithTTF(message, "Arial Bold", 28, Size(500, 0), TextHAlign::Center);
+    l->setColor(Color3B(157, 80, 62));
+    l->setPosition(W / 2, H / 2 + 20);
+    l->setName("moneyEarnedText");
+    addChild(l, 1);
+    label = l;
+
+    auto layer = MyDummyLayer::create();
+    addChild(layer, 2);
+    buttonLayer = layer;
+    auto bg = Scale9Sprite::create(Utility::commonAssetsPath + "ok_normal.png");
+    auto title = Label::createWithTTF("OK", "Marker Felt", 30);
+    auto ok = ControlButton::create(bg.get(), title.get());
+    ok->setBackgroundForState(Scale9Sprite::create(Utility::commonAssetsPath + "ok_over.png"), ControlState::Highlighted);
+    ok->setAdjustBackgroundImage(false);
+    if (bg) ok->setPreferredSize(bg->getOriginalSize());
+    ok->setTitleColorForState(Color3B::WHITE, ControlState::Normal);
+    ok->setTitleColorForState(Color3B::WHITE, ControlState::Highlighted);
+    ok->setPosition(W / 2, H / 2 - 75);
+    ok->setTag(kOkTag);
+    ok->setName("okButton");
+    ok->setTouchUpInside([this](ControlButton* b) { onButtonPressed(b); });
+    layer->addChild(ok);
+    okButton = ok;
+
+    setTouchMode(TouchMode::OneByOne);
+    setTouchPriority(1);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
+}
+
+void MoneyEarnedPopup::onButtonPressed(ControlButton*) {
+    Ptr<MoneyEarnedPopup> keep(this);
+    Utility::getInstance()->playSound(Utility::SOUND_BUTTON);
+    setTouchEnabled(false);
+    if (buttonLayer) buttonLayer->setTouchEnabled(false);
+    MainClass* m = MainClass::getInstance();
+    if (m->game) {
+        m->game->currentPopup = MONEY_EARNED_POPUP;
+        m->game->hidePopUp();
+    }
+    m->closeMiniGame();
+}

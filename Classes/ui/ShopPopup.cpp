@@ -1,0 +1,659 @@
+#include "ui/ShopPopup.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "app/MainClass.h"
+#include "app/Utility.h"
+#include "buildings/Building.h"
+#include "eng/Action.h"
+#include "eng/Director.h"
+#include "eng/Log.h"
+#include "persistence/SQLHelper.h"
+#include "platform/FacebookInterface.h"
+#include "state/GameClass.h"
+#include "ui/Hud.h"
+#include "world/World.h"
+
+using namespace eng;
+
+namespace {
+
+MainClass* mainScene() { return MainClass::hasInstance() ? MainClass::getInstance() : nullptr; }
+GameClass* game() { return mainScene() ? mainScene()->game : nullptr; }
+
+const Color3B kNameColour(173, 42, 47);
+const Color3B kCountColour(142, 66, 66);
+constexpr float kBoxSpacing = 410;
+constexpr float kBoxRestX = 437;
+constexpr float kBoxPreviousX = 0;
+constexpr float kBoxNextX = 1257;
+// The picture area of a box: building pictures range from a 1 x 1 tree to a 4 x 4 factory,
+// so each is fitted into the same space between the name and the price buttons.
+constexpr float kPictureScale = 0.8f;
+constexpr float kPictureMaxWidth = 300, kPictureMaxHeight = 200;
+
+bool isBuilt(const std::string& type) {
+    GameClass* g = game();
+    if (!g) return false;
+    for (Building* b : g->buildings)
+        if (b->buildingType == type) return true;
+    return false;
+}
+
+const GameClass::ShopFactory* factoryOfType(const std::string& type) {
+    GameClass* g = game();
+    if (!g) return nullptr;
+    for (auto* f : g->shopFactories)
+        if (f->type == type) return f;
+    return nullptr;
+}
+
+// "<line>_training" -> "<line>_factory".
+std::string factoryTypeOf(const std::string& type) {
+    auto pos = type.rfind('_');
+    return (pos == std::string::npos ? type : type.substr(0, pos)) + "_factory";
+}
+
+}  // namespace
+
+Ptr<ShopPopup> ShopPopup::create() { return make<ShopPopup>(); }
+
+ShopPopup::ShopPopup() {
+    setName("shopPopup");
+    setTouchMode(TouchMode::OneByOne);
+    setTouchPriority(1);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
+    Utility* u = Utility::getInstance();
+    if (u->windowWidth > 0) pixelRatioX = u->windowWidthPx / u->windowWidth;
+    if (u->windowHeight > 0) pixelRatioY = u->windowHeightPx / u->windowHeight;
+}
+
+const char* ShopPopup::screenViewName(int tab) {
+    static const char* const names[] = {"Market_Houses",        "Market_Factory",
+                                        "Market_ResearchCenter", "Market_TrainingCenter",
+                                        "Market_ProductionMaterial", "Market_RecreationalStructure"};
+    return tab >= 0 && tab <= 5 ? names[tab] : "";
+}
+
+// ---------------------------------------------------------------- scene file
+
+bool ShopPopup::onAssignMember(Node*, const std::string& name, Node* node) {
+    auto bind = [&](auto*& slot) {
+        slot = dynamic_cast<std::remove_reference_t<decltype(*slot)>*>(node);
+        if (!slot) log("Assertion failed: shop member %s has the wrong kind", name.c_str());
+        return true;
+    };
+    if (name == "titalText") return bind(titalText);
+    if (name == "houseText") return bind(houseText);
+    if (name == "factoryText") return bind(factoryText);
+    if (name == "researchText") return bind(researchText);
+    if (name == "trainingText") return bind(trainingText);
+    if (name == "materialText") return bind(materialText);
+    if (name == "decorationText") return bind(decorationText);
+    if (name == "houseButton") return bind(houseButton);
+    if (name == "factoryButton") return bind(factoryButton);
+    if (name == "researchButton") return bind(researchButton);
+    if (name == "trainingButton") return bind(trainingButton);
+    if (name == "materialButton") return bind(materialButton);
+    if (name == "decorationlButton") return bind(decorationlButton);
+    if (name == "close_button") return bind(close_button);
+    if (name == "rightAarrowButton") return bind(rightAarrowButton);
+    if (name == "leftAarrowButton") return bind(leftAarrowButton);
+    if (name == "dummyLayer") return bind(dummyLayer);
+    return false;
+}
+
+std::function<void(ControlButton*)> ShopPopup::onResolveControlSelector(const std::string& selector) {
+    if (selector == "onButtonPressed") return [this](ControlButton* b) { onButtonPressed(b); };
+    return nullptr;
+}
+
+void ShopPopup::onNodeLoaded(Node*) {
+    auto xt = XTLayer::create();
+    xt->ownerKind = SHOP_POPUP;
+    xt->clipOrigin = Vec2(220, 0);
+    xt->clipSize = Size(840, Director::getInstance()->getWinSize().height);
+    xt->setName("shopStrip");
+    strip = xt;
+    if (dummyLayer) {
+        dummyLayer->addChild(xt, 100);
+        dummyLayer->setTouchPriority(0);
+        if (dummyLayer->getParent()) dummyLayer->getParent()->reorderChild(dummyLayer, 0);
+    } else {
+        addChild(xt, 100);
+    }
+    getHouses();
+    if (houseButton) houseButton->setEnabled(false);
+    if (GameClass* g = game()) {
+        auto text = [g](Label* l, const char* key) {
+            if (l) l->setString(g->gameText[key]);
+        };
+        text(titalText, "shop_title");
+        text(houseText, "shop_tab_house");
+        text(factoryText, "shop_tab_factory");
+        text(researchText, "shop_tab_research");
+        text(trainingText, "shop_tab_training");
+        text(materialText, "shop_tab_material");
+        text(decorationText, "shop_tab_decoration");
+    }
+}
+
+// ---------------------------------------------------------------- tabs
+
+ControlButton* ShopPopup::tabButtonForKind(int kind) const {
+    switch (kind) {
+        case TAB_HOUSES: return houseButton;
+        case TAB_FACTORIES: return factoryButton;
+        case TAB_RESEARCH: return researchButton;
+        case TAB_TRAINING: return trainingButton;
+        case TAB_MATERIAL: return materialButton;
+        case TAB_RECREATION: return decorationlButton;
+    }
+    return nullptr;
+}
+
+// Tags 1..6: house, factory, research, training, material, recreation.
+ControlButton* ShopPopup::tabButtonFor(int tag) const {
+    static const int kinds[] = {TAB_HOUSES, TAB_FACTORIES, TAB_RESEARCH, TAB_TRAINING, TAB_MATERIAL, TAB_RECREATION};
+    return tag >= 1 && tag <= 6 ? tabButtonForKind(kinds[tag - 1]) : nullptr;
+}
+
+void ShopPopup::openTab(int kind, int count, ControlButton* tabButton) {
+    if (tabButton) tabButton->setEnabled(false);
+    tabKind = kind;
+    itemCount = count;
+    for (int i = 0; i < 2 && i < itemCount; ++i) createBoxFor(i, PLACE_REST);
+}
+
+void ShopPopup::getHouses() {
+    GameClass* g = game();
+    openTab(TAB_HOUSES, g ? static_cast<int>(g->shopResidences.size()) : 0, houseButton);
+}
+void ShopPopup::getFactories() {
+    GameClass* g = game();
+    openTab(TAB_FACTORIES, g ? static_cast<int>(g->shopFactories.size()) : 0, factoryButton);
+}
+void ShopPopup::getResearchCenters() {
+    GameClass* g = game();
+    openTab(TAB_RESEARCH, g ? static_cast<int>(g->shopResearchCenters.size()) : 0, researchButton);
+}
+void ShopPopup::getTrainingCenters() {
+    GameClass* g = game();
+    openTab(TAB_TRAINING, g ? static_cast<int>(g->shopTrainingCenters.size()) : 0, trainingButton);
+}
+void ShopPopup::getProductionMaterials() {
+    GameClass* g = game();
+    openTab(TAB_MATERIAL, g ? static_cast<int>(g->shopProductionMaterials.size()) : 0, materialButton);
+}
+void ShopPopup::getRecreationalStructures() {
+    GameClass* g = game();
+    openTab(TAB_RECREATION, g ? static_cast<int>(g->shopRecreationStructures.size()) : 0, decorationlButton);
+}
+
+void ShopPopup::clearStrip() {
+    if (strip) strip->stopAllActions();
+    for (Box& b : boxes) b.box->removeFromParent();
+    boxes.clear();
+    pageIndex = 0;
+    // A page move cut short by the clearing never finishes: the strip is at rest again.
+    swipeState = 0;
+    for (int kind = TAB_HOUSES; kind <= TAB_RECREATION; ++kind)
+        if (ControlButton* t = tabButtonForKind(kind)) t->setEnabled(true);
+}
+
+void ShopPopup::showProductionMaterials() {
+    clearStrip();
+    getProductionMaterials();
+}
+
+// ---------------------------------------------------------------- boxes
+
+ShopPopup::BoxContent ShopPopup::contentFor(int index) const {
+    BoxContent c;
+    GameClass* g = game();
+    if (!g) return c;
+    c.nameFont = "Arial Bold.ttf";
+    auto building = [&](const GameClass::ShopBuildingData& r, const std::string& picture) {
+        c.name = r.displayName;
+        c.picture = picture;
+        c.coinPrice = r.cost;
+        c.bmPrice = r.bmCost;
+        c.coinEnabled = r.unlocked && g->getPlayerCoins() >= r.cost;
+        c.bmEnabled = r.unlocked && g->getPlayerBankMoney() >= r.bmCost;
+    };
+    switch (tabKind) {
+        case TAB_HOUSES: {
+            const auto* r = g->shopResidences[index];
+            building(*r, Utility::resBuildingPath + r->type + ".png");
+            c.nameFont = "Arial Bold";
+            c.showCount = true;
+            c.countIcon = "capacity_icon.png";
+            c.countIconAt = Vec2(55, 115);
+            c.count = r->houseCapacity;
+            break;
+        }
+        case TAB_FACTORIES: {
+            const auto* r = g->shopFactories[index];
+            building(*r, Utility::factoryBuildingPath + r->type + "_1.png");
+            c.showCount = true;
+            c.countIcon = "worker_icon.png";
+            c.countIconAt = Vec2(55, 105);
+            c.count = r->workerCapacity;
+            break;
+        }
+        case TAB_RESEARCH: {
+            const auto* r = g->shopResearchCenters[index];
+            building(*r, Utility::rndBuildingPath + r->type + ".png");
+            if (isBuilt(r->type)) c.coinEnabled = c.bmEnabled = false;  // one of each line
+            break;
+        }
+        case TAB_TRAINING: {
+            const auto* r = g->shopTrainingCenters[index];
+            building(*r, Utility::trainingBuildingPath + r->type + ".png");
+            if (isBuilt(r->type)) c.coinEnabled = c.bmEnabled = false;
+            // The workers a centre trains are its factory's.
+            const auto* f = factoryOfType(factoryTypeOf(r->type));
+            c.showCount = true;
+            c.countIcon = "worker_icon.png";
+            c.countIconAt = Vec2(55, 105);
+            c.count = f ? f->workerCapacity : r->capacity;
+            break;
+        }
+        case TAB_MATERIAL: {
+            const auto* r = g->shopProductionMaterials[index];
+            c.name = r->displayName;
+            c.picture = Utility::shopRawMaterialPath + r->materialId + "_lock.png";
+            c.fitPicture = false;
+            c.coinPrice = r->price;
+            c.bmPrice = r->bmCost;
+            c.coinEnabled = r->unlocked && g->getPlayerCoins() >= r->price;
+            c.bmEnabled = r->unlocked && g->getPlayerBankMoney() >= r->bmCost;
+            break;
+        }
+        case TAB_RECREATION: {
+            const auto* r = g->shopRecreationStructures[index];
+            building(*r, Utility::rcBuildingPath + r->type + ".png");
+            break;
+        }
+    }
+    return c;
+}
+
+ShopPopup::Box ShopPopup::createBox(int index, int place) {
+    Box out;
+    const BoxContent c = contentFor(index);
+    const std::string boxPicture = Utility::shopPath + "inside_box.png";
+    auto bg = Scale9Sprite::create(boxPicture);
+    if (!bg) log("shop: %s is missing", boxPicture.c_str());
+    auto box = ControlButton::create(bg.get());
+    for (ControlState s : {ControlState::Highlighted, ControlState::Disabled})
+        if (auto other = Scale9Sprite::create(boxPicture)) box->setBackgroundForState(other, s);
+    box->setAdjustBackgroundImage(false);
+    box->setZoomOnTouchDown(false);
+    if (bg) box->setPreferredSize(bg->getOriginalSize());
+    else box->setPreferredSize(Size(400, 380));
+    box->setTag(index);
+    box->setName("shopBox" + std::to_string(index));
+    // After the strip (priority 0, which must see every swipe) and still before the shop itself.
+    box->setTouchPriority(1);
+    box->setTouchUpInside([this](ControlButton* b) { mainBoxPressed(b); });
+
+    auto name = Label::createWithTTF(c.name, c.nameFont, 30);
+    name->setAnchorPoint(Vec2(0.5f, 0));
+    name->setPosition(202, 320);
+    name->setColor(kNameColour);
+    box->addChild(name, 2);
+
+    if (auto picture = Sprite::create(c.picture)) {
+        float scale = kPictureScale;
+        Size s = picture->getContentSize();
+        if (c.fitPicture && s.width > 0 && s.height > 0)
+            scale = std::min(kPictureMaxWidth / s.width, kPictureMaxHeight / s.height);
+        picture->setScale(scale);
+        picture->setPosition(200, 200);
+        box->addChild(picture, 1);
+    } else {
+        log("shop: picture %s is missing", c.picture.c_str());
+    }
+
+    if (c.showCount) {
+        if (auto icon = Sprite::create(Utility::shopPath + c.countIcon)) {
+            icon->setPosition(c.countIconAt);
+            box->addChild(icon, 2);
+        }
+        auto count = Label::createWithTTF(Utility::convertIntToStr(c.count), "Arial Bold.ttf", 25);
+        count->setAnchorPoint(Vec2(0, 0));
+        count->setPosition(95, 90);
+        count->setColor(kCountColour);
+        box->addChild(count, 2);
+    }
+
+    Utility* u = Utility::getInstance();
+    auto bm = u->makeControlButton(Utility::shopPath + "bm_buy_normal.png", Utility::shopPath + "bm_buy_active.png",
+                                   Utility::shopPath + "bm_buy_disable.png", Vec2(315, 40), "", 0);
+    auto coin = u->makeControlButton(Utility::shopPath + "coin_buy_normal.png", Utility::shopPath + "coin_buy_active.png",
+                                     Utility::shopPath + "coin_buy_disable.png", Vec2(105, 40), "", 0);
+    for (ControlButton* b : {bm.get(), coin.get()}) {
+        b->setTouchPriority(1);
+        b->setTouchUpInside([this](ControlButton* sender) { buy(sender); });
+        box->addChild(b, 3);
+    }
+    coin->setEnabled(c.coinEnabled);
+    bm->setEnabled(c.bmEnabled);
+
+    auto coinPrice = Label::createWithTTF(Utility::convertIntToStr(c.coinPrice), "Arial Bold.ttf", 28);
+    auto bmPrice = Label::createWithTTF(Utility::convertIntToStr(c.bmPrice), "Arial Bold.ttf", 28);
+    coinPrice->setAnchorPoint(Vec2(0, 0));
+    bmPrice->setAnchorPoint(Vec2(0, 0));
+    coinPrice->setPosition(45, 22);
+    bmPrice->setPosition(275, 22);
+    coinPrice->setColor(Color3B::WHITE);
+    bmPrice->setColor(Color3B::WHITE);
+    box->addChild(coinPrice, 4);
+    box->addChild(bmPrice, 4);
+
+    out.box = box;
+    out.coinButton = coin;
+    out.bmButton = bm;
+    switch (place) {
+        case PLACE_PREVIOUS:
+            box->setPosition(kBoxPreviousX, kBoxY * pixelRatioY);
+            tagBox(out, 4, 14);
+            break;
+        case PLACE_NEXT:
+            box->setPosition(kBoxNextX, kBoxY * pixelRatioY);
+            tagBox(out, 3, 13);
+            break;
+        default:
+            box->setPosition(kBoxRestX + kBoxSpacing * index, kBoxY * pixelRatioY);
+            tagBox(out, index + 1, index + 11);
+            break;
+    }
+    if (strip) strip->addChild(box, 1);
+    return out;
+}
+
+void ShopPopup::tagBox(Box& b, int coinTag, int bmTag) {
+    b.coinButton->setTag(coinTag);
+    b.bmButton->setTag(bmTag);
+    // Names for scripted presses: the left box's buttons end in 1, the right box's in 2.
+    b.coinButton->setName("coinBuyButton" + std::to_string(coinTag));
+    b.bmButton->setName("bmBuyButton" + std::to_string(bmTag - 10));
+}
+
+// One maker per tab, as the tabs are told apart everywhere else; the content differs only in
+// contentFor. A box for the previous page goes first in the strip, every other last.
+void ShopPopup::createHouseBox(int index, int place) { createBoxFor(index, place); }
+void ShopPopup::createFactoryBox(int index, int place) { createBoxFor(index, place); }
+void ShopPopup::createResearchCenterBox(int index, int place) { createBoxFor(index, place); }
+void ShopPopup::createTrainingCenterBox(int index, int place) { createBoxFor(index, place); }
+void ShopPopup::createProductionMaterialBox(int index, int place) { createBoxFor(index, place); }
+void ShopPopup::createRecreationalStructureBox(int index, int place) { createBoxFor(index, place); }
+
+void ShopPopup::createBoxFor(int index, int place) {
+    if (index < 0 || index >= itemCount) return;
+    Box b = createBox(index, place);
+    if (place == PLACE_PREVIOUS) boxes.insert(boxes.begin(), b);
+    else boxes.push_back(b);
+}
+
+void ShopPopup::rewriteTags() {
+    for (size_t i = 0; i < boxes.size(); ++i) tagBox(boxes[i], static_cast<int>(i) + 1, static_cast<int>(i) + 11);
+}
+
+// ---------------------------------------------------------------- buttons
+
+void ShopPopup::onButtonPressed(ControlButton* sender) {
+    if (!sender) return;
+    Ptr<ShopPopup> keep(this);
+    Utility::getInstance()->playSound(Utility::SOUND_BUTTON);
+    const int tag = sender->getTag();
+    if (tag != TAG_PREVIOUS && tag != TAG_NEXT) clearStrip();
+    switch (tag) {
+        case 1: getHouses(); break;
+        case 2: getFactories(); break;
+        case 3: getResearchCenters(); break;
+        case 4: getTrainingCenters(); break;
+        case 5: getProductionMaterials(); break;
+        case 6: getRecreationalStructures(); break;
+        case TAG_PREVIOUS: swipeLeft(); return;
+        case TAG_NEXT: swipeRight(); return;
+        case TAG_CLOSE:
+            setTouchEnabled(false);
+            removeShopPopup();
+            return;
+        default: return;
+    }
+    FacebookInterface::sendScreenviewEvent(screenViewName(tabKind));
+}
+
+void ShopPopup::swipeCallBack(int code) {
+    if (code == 2) swipeLeft();
+    else if (code == 3) swipeRight();
+}
+
+void ShopPopup::swipeRight() {
+    if (swipeState != 0 || pageIndex + 2 >= itemCount) return;
+    swipeState = 1;
+    switch (tabKind) {
+        case TAB_HOUSES: createHouseBox(pageIndex + 2, PLACE_NEXT); break;
+        case TAB_FACTORIES: createFactoryBox(pageIndex + 2, PLACE_NEXT); break;
+        case TAB_RESEARCH: createResearchCenterBox(pageIndex + 2, PLACE_NEXT); break;
+        case TAB_TRAINING: createTrainingCenterBox(pageIndex + 2, PLACE_NEXT); break;
+        case TAB_MATERIAL: createProductionMaterialBox(pageIndex + 2, PLACE_NEXT); break;
+        case TAB_RECREATION: createRecreationalStructureBox(pageIndex + 2, PLACE_NEXT); break;
+    }
+    if (boxes.size() != 3) {  // nothing to page to after all
+        swipeState = 0;
+        return;
+    }
+    const float xs[] = {0, 437, 844};
+    for (int i = 0; i < 3; ++i) {
+        auto move = MoveTo::create(kMoveSeconds, Vec2(xs[i], kBoxY * pixelRatioY));
+        if (i < 2) {
+            boxes[i].box->runAction(move);
+            continue;
+        }
+        boxes[i].box->runAction(Sequence::create(move, CallFunc::create([this] {
+            Ptr<ShopPopup> keep(this);
+            ++pageIndex;
+            ControlButton* gone = boxes.front().box;
+            boxes.erase(boxes.begin());
+            gone->removeFromParent();
+            rewriteTags();
+            swipeState = 0;
+        })));
+    }
+}
+
+void ShopPopup::swipeLeft() {
+    if (swipeState != 0 || pageIndex <= 0) return;
+    swipeState = 2;
+    switch (tabKind) {
+        case TAB_HOUSES: createHouseBox(pageIndex - 1, PLACE_PREVIOUS); break;
+        case TAB_FACTORIES: createFactoryBox(pageIndex - 1, PLACE_PREVIOUS); break;
+        case TAB_RESEARCH: createResearchCenterBox(pageIndex - 1, PLACE_PREVIOUS); break;
+        case TAB_TRAINING: createTrainingCenterBox(pageIndex - 1, PLACE_PREVIOUS); break;
+        case TAB_MATERIAL: createProductionMaterialBox(pageIndex - 1, PLACE_PREVIOUS); break;
+        case TAB_RECREATION: createRecreationalStructureBox(pageIndex - 1, PLACE_PREVIOUS); break;
+    }
+    if (boxes.size() != 3) {
+        swipeState = 0;
+        return;
+    }
+    const float xs[] = {437, 844, 1281};
+    for (int i = 0; i < 3; ++i) {
+        auto move = MoveTo::create(kMoveSeconds, Vec2(xs[i], kBoxY * pixelRatioY));
+        if (i < 2) {
+            boxes[i].box->runAction(move);
+            continue;
+        }
+        boxes[i].box->runAction(Sequence::create(move, CallFunc::create([this] {
+            Ptr<ShopPopup> keep(this);
+            --pageIndex;
+            ControlButton* gone = boxes.back().box;
+            Ptr<ControlButton> keepGone(gone);  // its own action is running this
+            boxes.pop_back();
+            gone->removeFromParent();
+            rewriteTags();
+            swipeState = 0;
+        })));
+    }
+}
+
+// ---------------------------------------------------------------- buying
+
+void ShopPopup::buy(ControlButton* sender) {
+    if (!sender) return;
+    Ptr<ShopPopup> keep(this);
+    Utility::getInstance()->playSound(Utility::SOUND_BUTTON);
+    if (swipeState != 0) return;
+    const int tag = sender->getTag();
+    int item;
+    bool withCoins;
+    switch (tag) {
+        case 1: item = pageIndex, withCoins = true; break;
+        case 2: item = pageIndex + 1, withCoins = true; break;
+        case 11: item = pageIndex, withCoins = false; break;
+        case 12: item = pageIndex + 1, withCoins = false; break;
+        default: return;
+    }
+    if (item < 0 || item >= itemCount) return;
+    if (tabKind == TAB_MATERIAL) buyMaterial(item, withCoins);
+    else buyBuilding(item, withCoins);
+}
+
+void ShopPopup::buyBuilding(int item, bool withCoins) {
+    MainClass* m = mainScene();
+    GameClass* g = game();
+    World* w = m ? m->world : nullptr;
+    if (!g || !w) {
+        log("shop: no map to place a building on");
+        return;
+    }
+    const GameClass::ShopBuildingData* r = nullptr;
+    switch (tabKind) {
+        case TAB_HOUSES: r = g->shopResidences[item]; break;
+        case TAB_FACTORIES: r = g->shopFactories[item]; break;
+        case TAB_RESEARCH: r = g->shopResearchCenters[item]; break;
+        case TAB_TRAINING: r = g->shopTrainingCenters[item]; break;
+        case TAB_RECREATION: r = g->shopRecreationStructures[item]; break;
+        default: return;
+    }
+    if (withCoins) {
+        if (!g->hasEnoughCoins(r->cost) || !g->hasEnoughConmat(r->requiredConmat)) return;
+        g->reducePlayerCoins(r->cost);
+    } else {
+        if (!g->hasEnoughBankMoney(r->bmCost) || !g->hasEnoughConmat(r->requiredConmat)) return;
+        g->setPlayerBankMoney(g->getPlayerBankMoney() - r->bmCost);
+    }
+    g->reducePlayerConmat(r->requiredConmat);
+    if (m->hud) m->hud->changeHud(Hud::MODE_PLACEMENT);
+    g->enableConstructionMode();
+
+    // The tile under the middle of the screen.
+    const Vec2 centre = w->convertToNodeSpace(Utility::getInstance()->getScreenCenter());
+    const int tileId = w->getTileID(w->tilePosFromLocation(centre));
+    const size_t before = g->buildings.size();
+    switch (tabKind) {
+        case TAB_HOUSES: w->renderResidence(0, tileId, g->shopResidences[item]); break;
+        case TAB_FACTORIES: w->renderFactoryAtTile(0, tileId, g->shopFactories[item]); break;
+        case TAB_RESEARCH: w->renderRNDAtTile(0, tileId, g->shopResearchCenters[item]); break;
+        case TAB_TRAINING: w->renderTrainingCenterAtTile(0, tileId, g->shopTrainingCenters[item]); break;
+        case TAB_RECREATION: w->renderRecreationCenterAtTile(0, tileId, g->shopRecreationStructures[item]); break;
+    }
+    if (g->buildings.size() > before) g->buildings.back()->saveMeToDB();
+    w->setPanToTile(tileId);
+    removeShopPopup();
+}
+
+void ShopPopup::buyMaterial(int item, bool withCoins) {
+    MainClass* m = mainScene();
+    GameClass* g = game();
+    if (!g) return;
+    const GameClass::ShopProductionMaterial* r = g->shopProductionMaterials[item];
+    if (withCoins ? !g->hasEnoughCoins(r->price) : !g->hasEnoughBankMoney(r->bmCost)) return;
+    int& count = g->productionMaterial[r->associatedFactoryType];
+    ++count;
+    if (withCoins) {
+        if (g->getPlayerCoins() >= r->price) g->reducePlayerCoins(r->price);
+    } else if (g->getPlayerBankMoney() >= r->bmCost) {
+        g->setPlayerBankMoney(g->getPlayerBankMoney() - r->bmCost);
+    }
+    g->showPopUp(FEEDBACK_MESSAGE, g->gameText["raw_material_purchased"]);
+    if (m && m->sqlHelper)
+        m->sqlHelper->runQuery("updateProdmat", "UPDATE ProductionMaterial SET ProductionMaterialCount = " +
+                                                    Utility::convertIntToStr(count) + " WHERE FactoryId = '" +
+                                                    r->associatedFactoryType + "'");
+}
+
+// ---------------------------------------------------------------- a box without a price to press
+
+std::string ShopPopup::lockNotice(int index) const {
+    GameClass* g = game();
+    if (!g) return "";
+    auto levelNotice = [g](const std::string& type, int tab, const char* caption) {
+        std::string notice;
+        for (const auto& level : g->levels) {
+            bool unlocks = false;
+            if (tab == TAB_HOUSES) unlocks = Utility::existsInVector(level.unlockedHouses, type);
+            else if (tab == TAB_FACTORIES) unlocks = level.unlockedFactory == type;
+            else unlocks = Utility::existsInVector(level.unlockedRecreation, type);
+            if (!unlocks) continue;
+            if (g->getPlayerLevel() < level.level)
+                notice = g->gameText["upgrade_to_level_1"] + " " + Utility::convertIntToStr(level.level) + " " +
+                         g->gameText["upgrade_to_level_2"] + " " + g->gameText[caption];
+            else
+                notice = g->gameText["commodity_no_money"];
+        }
+        return notice;
+    };
+    switch (tabKind) {
+        case TAB_HOUSES: return levelNotice(g->shopResidences[index]->type, TAB_HOUSES, "shop_tab_house");
+        case TAB_FACTORIES: return levelNotice(g->shopFactories[index]->type, TAB_FACTORIES, "shop_tab_factory");
+        case TAB_RECREATION:
+            return levelNotice(g->shopRecreationStructures[index]->type, TAB_RECREATION, "shop_tab_decoration");
+        case TAB_RESEARCH:
+        case TAB_TRAINING: {
+            // The three lists keep their lines in the same order.
+            if (index >= static_cast<int>(g->shopFactories.size())) return "";
+            const auto* factory = g->shopFactories[index];
+            if (isBuilt(factory->type)) return g->gameText["building_already_built"];
+            return g->gameText["build_fact_to_unlock_1"] + " " + factory->displayName + " " +
+                   g->gameText[tabKind == TAB_RESEARCH ? "build_fact_to_unlock_2" : "build_fact_to_unlock_3"];
+        }
+        case TAB_MATERIAL: {
+            const auto* r = g->shopProductionMaterials[index];
+            if (isBuilt(r->associatedFactoryType)) return g->gameText["commodity_no_money"];
+            const auto* factory = factoryOfType(r->associatedFactoryType);
+            return g->gameText["need_factory_built1"] + " " + (factory ? factory->displayName : "") + " " +
+                   g->gameText["need_factory_built2"];
+        }
+    }
+    return "";
+}
+
+void ShopPopup::mainBoxPressed(ControlButton* sender) {
+    if (!sender || swipeState != 0) return;
+    const Box* box = nullptr;
+    for (const Box& b : boxes)
+        if (b.box == sender) box = &b;
+    if (!box || box->coinButton->isEnabled() || box->bmButton->isEnabled()) return;
+    const int index = sender->getTag();
+    if (index < 0 || index >= itemCount) return;
+    const std::string notice = lockNotice(index);
+    if (!notice.empty())
+        if (GameClass* g = game()) g->showPopUp(FEEDBACK_MESSAGE, notice);
+}
+
+void ShopPopup::removeShopPopup() {
+    Ptr<ShopPopup> keep(this);
+    setTouchEnabled(false);
+    if (strip) strip->setTouchEnabled(false);
+    if (GameClass* g = game()) {
+        g->currentPopup = SHOP_POPUP;
+        g->hidePopUp();
+    }
+}

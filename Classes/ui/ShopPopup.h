@@ -1,0 +1,119 @@
+#pragma once
+// The market: six tabs of buildings and production material, two boxes at a time in a strip
+// that pages by swipe or arrows, bought with coins or BM cash (and construction material
+// for buildings). A bought building closes the shop and floats over the map centre.
+#include <string>
+#include <vector>
+
+#include "eng/Layer.h"
+#include "eng/SceneReader.h"
+#include "eng/Widgets.h"
+#include "ui/XTLayer.h"
+
+class ShopPopup : public eng::Layer,
+                  public eng::MemberAssigner,
+                  public eng::SelectorResolver,
+                  public eng::NodeLoaderListener,
+                  public XTLayer::SwipeOwner {
+public:
+    enum TabKinds { TAB_HOUSES = 0, TAB_FACTORIES = 1, TAB_RESEARCH = 2, TAB_TRAINING = 3, TAB_MATERIAL = 4,
+                    TAB_RECREATION = 5 };
+    enum Tags { TAG_PREVIOUS = 10, TAG_NEXT = 20, TAG_CLOSE = 100 };
+    // Where a box is made: at rest, entering from the left, entering from the right.
+    enum Places { PLACE_REST = 0, PLACE_PREVIOUS = 1, PLACE_NEXT = 2 };
+
+    static eng::Ptr<ShopPopup> create();
+    ShopPopup();
+
+    bool onAssignMember(eng::Node* owner, const std::string& memberName, eng::Node* node) override;
+    std::function<void(eng::ControlButton*)> onResolveControlSelector(const std::string& selector) override;
+    void onNodeLoaded(eng::Node* node) override;
+    bool onTouchBegan(eng::Touch*) override { return true; }
+
+    void getHouses();
+    void getFactories();
+    void getResearchCenters();
+    void getTrainingCenters();
+    void getProductionMaterials();
+    void getRecreationalStructures();
+    // Opens on the production-material list (the HUD's and the production popup's material buttons).
+    void showProductionMaterials();
+
+    void onButtonPressed(eng::ControlButton* sender);
+    void mainBoxPressed(eng::ControlButton* box);
+    void buy(eng::ControlButton* sender);
+    void swipeLeft();
+    void swipeRight();
+    void swipeCallBack(int code) override;
+    void removeShopPopup();
+
+    // One box of the strip: the box button (tagged with its catalogue index) and its two buy buttons.
+    struct Box {
+        eng::ControlButton* box = nullptr;
+        eng::ControlButton* coinButton = nullptr;
+        eng::ControlButton* bmButton = nullptr;
+    };
+    const std::vector<Box>& getBoxes() const { return boxes; }
+    XTLayer* getStrip() const { return strip; }
+
+    static const char* screenViewName(int tab);
+    static constexpr float kMoveSeconds = 0.2f;
+    static constexpr float kBoxY = 270;
+
+    int tabKind = TAB_HOUSES;
+    int pageIndex = 0;
+    int itemCount = 0;
+    int swipeState = 0;
+    float pixelRatioX = 1, pixelRatioY = 1;
+
+    eng::Label* titalText = nullptr;
+    eng::Label* houseText = nullptr;
+    eng::Label* factoryText = nullptr;
+    eng::Label* researchText = nullptr;
+    eng::Label* trainingText = nullptr;
+    eng::Label* materialText = nullptr;
+    eng::Label* decorationText = nullptr;
+    eng::ControlButton* houseButton = nullptr;
+    eng::ControlButton* factoryButton = nullptr;
+    eng::ControlButton* researchButton = nullptr;
+    eng::ControlButton* trainingButton = nullptr;
+    eng::ControlButton* materialButton = nullptr;
+    eng::ControlButton* decorationlButton = nullptr;
+    eng::ControlButton* close_button = nullptr;
+    eng::ControlButton* rightAarrowButton = nullptr;
+    eng::ControlButton* leftAarrowButton = nullptr;
+    eng::Layer* dummyLayer = nullptr;
+
+private:
+    // What a box shows and whether its buy buttons start enabled.
+    struct BoxContent {
+        std::string name, nameFont, picture, countIcon;
+        eng::Vec2 countIconAt;
+        bool showCount = false;
+        int count = 0;
+        int coinPrice = 0, bmPrice = 0;
+        bool coinEnabled = false, bmEnabled = false;
+        bool fitPicture = true;
+    };
+    void openTab(int kind, int count, eng::ControlButton* tabButton);
+    BoxContent contentFor(int index) const;
+    Box createBox(int index, int place);
+    void createHouseBox(int index, int place);
+    void createFactoryBox(int index, int place);
+    void createResearchCenterBox(int index, int place);
+    void createTrainingCenterBox(int index, int place);
+    void createProductionMaterialBox(int index, int place);
+    void createRecreationalStructureBox(int index, int place);
+    void createBoxFor(int index, int place);
+    void clearStrip();
+    void rewriteTags();
+    void tagBox(Box& b, int coinTag, int bmTag);
+    void buyBuilding(int item, bool withCoins);
+    void buyMaterial(int item, bool withCoins);
+    std::string lockNotice(int index) const;
+    eng::ControlButton* tabButtonFor(int tag) const;
+    eng::ControlButton* tabButtonForKind(int kind) const;
+
+    XTLayer* strip = nullptr;
+    std::vector<Box> boxes;
+};

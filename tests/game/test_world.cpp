@@ -1,0 +1,671 @@
+// The map layer: the tile formulas both ways, the camera's bounds and zoom, unique ids,
+// placing and restoring buildings with their footprints and depth, touches on the map,
+// the scripted tile steps and the dump's map keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "WorldTestSupport.h"
+#include "app/StateDump.h"
+#include "buildings/Factory.h"
+#include "buildings/RecreationStructure.h"
+#include "buildings/ResearchCenter.h"
+#include "buildings/Residence.h"
+#include "buildings/TrainingCenter.h"
+#include "effects/Clouds.h"
+#include "world/WorldScriptCommands.h"
+
+using namespace eng;
+
+namespace {
+
+std::string str(Vec2 v) { return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")"; }
+
+class WorldTest : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        writePng("images/game_assets/res/cottage_res.png", 128, 128, SDL_Color{200, 80, 60, 255});
+        writePng("images/game_assets/factory/tea_factory_1.png", 256, 256, SDL_Color{60, 120, 200, 255});
+        writePng("images/game_assets/factory/tea_factory_3.png", 256, 300, SDL_Color{60, 120, 200, 255});
+        writePng("images/game_assets/rc/oak_tree_rc.png", 64, 128, SDL_Color{30, 140, 40, 255});
+        writePng("images/game_assets/rc/oak_tree_rc_flip.png", 64, 128, SDL_Color{30, 140, 40, 255});
+    }
+    Vec2 L(Vec2 t) { return world->locationFromTilePos(t); }
+    int logCount(const std::string& part) {
+        int n = 0;
+        for (const auto& l : logSnapshot())
+            if (l.find(part) != std::string::npos) ++n;
+        return n;
+    }
+    Residence* buyHouse(Vec2 tile) {
+        if (game->shopResidences.empty()) house();
+        world->renderResidence(0, world->getTileID(tile), game->shopResidences.front());
+        return dynamic_cast<Residence*>(last());
+    }
+    RecreationStructure* plantTree(Vec2 tile) {
+        if (game->shopRecreationStructures.empty())
+            addShopRecord(game->shopRecreationStructures, "oak_tree_rc", 1, 1, 0, 10);
+        world->renderRecreationCenterAtTile(0, world->getTileID(tile), game->shopRecreationStructures.front());
+        auto* t = dynamic_cast<RecreationStructure*>(last());
+        t->placeBuilding();
+        return t;
+    }
+    void loadTable(const std::string& table) {
+        game->gameLoading = true;
+        main->sqlHelper->openTableWithName(table);
+        game->gameLoading = false;
+    }
+};
+
+// ---------------------------------------------------------------- formulas
+
+TEST_F(WorldTest, TileToLocationAndBackForEveryTile) {
+    // The top corner of the diamond: x = 64 (100 + tx - ty), y = 32 (200 - tx - ty).
+    const struct {
+        Vec2 tile, location;
+    } known[] = {{{0, 0}, {6400, 6400}},   {{50, 50}, {6400, 3200}}, {{24, 24}, {6400, 4864}}, {{80, 24}, {9984, 3072}},
+                 {{24, 80}, {2816, 3072}}, {{80, 80}, {6400, 1280}}, {{99, 0}, {12736, 3232}}, {{0, 99}, {64, 3232}}};
+    for (const auto& k : known) EXPECT_EQ(L(k.tile), k.location) << str(k.tile);
+
+    // Every point of a tile's diamond, its corners included from the inside, is that tile.
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 100; ++y) {
+            const Vec2 t{float(x), float(y)}, top = L(t);
+            for (Vec2 inside : {Vec2(0, -32), Vec2(0, -1), Vec2(-62, -32), Vec2(62, -32), Vec2(0, -63), Vec2(30, -20)})
+                ASSERT_EQ(world->actualTilePosFromLocation(top + inside), t) << str(t) << " + " << str(inside);
+        }
+    // Just above the top corner lies the tile up the screen.
+    EXPECT_EQ(world->actualTilePosFromLocation(L(Vec2(40, 30)) + Vec2(0, 2)), Vec2(39, 29));
+    EXPECT_EQ(world->tilePosFromLocation(L(Vec2(40, 30)) + Vec2(0, -32)), Vec2(40, 30));
+}
+
+TEST_F(WorldTest, LocationsOffThePlayableSquareClampEachCoordinateOnItsOwn) {
+    const struct {
+        Vec2 actual, clamped;
+        int clamps;
+    } cases[] = {
+        {{10, 50}, {24, 50}, 1}, {{50, 90}, {50, 80}, 1}, {{5, 5}, {24, 24}, 2},   {{95, 10}, {80, 24}, 2},
+        {{81, 81}, {80, 80}, 2}, {{23, 80}, {24, 80}, 1}, {{24, 81}, {24, 80}, 1}, {{24, 80}, {24, 80}, 0},
+        {{60, 40}, {60, 40}, 0},
+    };
+    for (const auto& c : cases) {
+        const Vec2 centre = L(c.actual) + Vec2(0, -32);
+        clearLog();
+        EXPECT_EQ(world->tilePosFromLocation(centre), c.clamped) << str(c.actual);
+        EXPECT_EQ(logCount("blocking.."), c.clamps) << str(c.actual);
+        EXPECT_EQ(world->actualTilePosFromLocation(centre), c.actual) << str(c.actual);
+    }
+    // Far off the map altogether.
+    EXPECT_EQ(world->tilePosFromLocation(Vec2(-50000, 90000)), Vec2(24, 24));
+    EXPECT_EQ(world->tilePosFromLocation(Vec2(90000, -50000)), Vec2(80, 80));
+}
+
+TEST_F(WorldTest, TileIdsRoundTripOverTheWholeMap) {
+    for (int id = 0; id < 100 * 100; ++id) {
+        const Vec2 t = world->getRowColm(id);
+        ASSERT_EQ(world->getTileID(t), id);
+        ASSERT_EQ(world->getRowColm(world->getTileID(t)), t);
+    }
+    EXPECT_EQ(world->getTileID(Vec2(50, 24)), 5024);
+    EXPECT_EQ(world->getRowColm(5024), Vec2(50, 24));
+    EXPECT_EQ(world->getRowColm(4080), Vec2(40, 80));
+}
+
+// ---------------------------------------------------------------- the map node
+
+TEST_F(WorldTest, TheZoneMapIsCentredWithItsGridHiddenAndItsFrameAtTheMiddleTile) {
+    EXPECT_TRUE(logged("mapPath to load is images/game_assets/map/tile_map.tmx"));
+    ASSERT_NE(world->tileMap, nullptr);
+    EXPECT_EQ(world->getMapSize(), Size(12800, 6400));
+    EXPECT_EQ(world->mapWidth, 100);
+    EXPECT_EQ(world->buildingYOffset, -64);
+    ASSERT_NE(world->groundLayer, nullptr);
+    EXPECT_EQ(world->groundLayer->getLayerName(), "Ground");
+    EXPECT_EQ(world->getPosition(), Vec2(640 - 6400, 360 - 3200));
+    TMXLayer* grid = world->tileMap->getLayer("Grid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(grid->isVisible());
+    world->showGrid(true);
+    EXPECT_TRUE(grid->isVisible());
+    world->showGrid(false);
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_TRUE(world->decorations.empty()) << "no frame pictures in this fixture";
+
+    // With the eight pictures, the four quarters meet at the location of tile (50, 50).
+    for (int i = 1; i <= 4; ++i) {
+        writePng("images/game_assets/map/tile_map_80_0" + std::to_string(i) + ".png", 100, 50, SDL_Color{0, 90, 0, 255});
+        writePng("images/game_assets/tile_effect_0" + std::to_string(i) + ".png", 100, 50, SDL_Color{0, 0, 0, 40});
+    }
+    rebuildWorld();
+    ASSERT_EQ(world->decorations.size(), 8u);
+    const Vec2 meet = L(Vec2(50, 50));
+    const Rect upperLeft = world->decorations[0]->getBoundingBox(), upperRight = world->decorations[2]->getBoundingBox();
+    const Rect lowerLeft = world->decorations[4]->getBoundingBox(), lowerRight = world->decorations[6]->getBoundingBox();
+    EXPECT_EQ(Vec2(upperLeft.getMaxX(), upperLeft.getMinY()), meet);
+    EXPECT_EQ(Vec2(upperRight.getMinX(), upperRight.getMinY()), meet);
+    EXPECT_EQ(Vec2(lowerLeft.getMaxX(), lowerLeft.getMaxY()), meet);
+    EXPECT_EQ(Vec2(lowerRight.getMinX(), lowerRight.getMaxY()), meet);
+    EXPECT_EQ(upperLeft.size, Size(200, 100)) << "drawn at twice their size";
+    // Over every building and road.
+    for (Sprite* s : world->decorations) EXPECT_EQ(s->getLocalZOrder(), 4000000);
+}
+
+TEST_F(WorldTest, EachZoneLoadsItsOwnMapAndAMissingMapKeepsTheFormulas) {
+    writeMap("west_zone", 100, 100, "autumn");
+    game->currentWorld = WEST_ZONE;
+    rebuildWorld();
+    EXPECT_TRUE(logged("mapPath to load is images/game_assets/west_zone/tile_map.tmx"));
+    ASSERT_FALSE(world->tileMap->getTilesets().empty());
+    EXPECT_EQ(world->tileMap->getTilesets()[0].name, "autumn");
+
+    std::filesystem::remove(extraAssets + "images/game_assets/west_zone/tile_map.tmx");
+    rebuildWorld();
+    EXPECT_EQ(world->groundLayer, nullptr);
+    EXPECT_EQ(L(Vec2(50, 50)), Vec2(6400, 3200));
+    EXPECT_EQ(world->tilePosFromLocation(Vec2(6400, 3168)), Vec2(50, 50));
+}
+
+// ---------------------------------------------------------------- the camera
+
+TEST_F(WorldTest, PanningBoundsApplyTheirFourTestsInOrder) {
+    auto clouds = Clouds::create();
+    main->addChild(clouds, 8);
+    main->clouds = clouds;
+    const struct {
+        const char* name;
+        float scale;
+        Vec2 start, end;
+    } cases[] = {
+        {"top left of the map", 1, {0, 0}, {-1700, -900}},
+        {"bottom right of the map", 1, {-20000, -20000}, {1700 - 11520, 900 - 5680}},
+        {"only y too high", 1, {-5000, 100}, {-5000, -900}},
+        {"inside", 1, {-5000, -3000}, {-5000, -3000}},
+        {"zoomed in", 1.5f, {0, 0}, {-2550, -1350}},
+        {"zoomed in, far", 1.5f, {-99999, -99999}, {2550 - 17920, 1350 - 8880}},
+        {"zoomed out", 0.7f, {-99999, 0}, {1190 - 7680, -630}},
+    };
+    for (const auto& c : cases) {
+        world->setScale(c.scale);
+        world->setPosition(c.start);
+        clouds->setPosition(c.start + Vec2(10, 20));
+        world->setPanningBound();
+        EXPECT_NEAR(world->getPositionX(), c.end.x, 0.01) << c.name;
+        EXPECT_NEAR(world->getPositionY(), c.end.y, 0.01) << c.name;
+        EXPECT_EQ(clouds->getPosition(), world->getPosition() + Vec2(10, 20)) << c.name << ": the clouds go along";
+    }
+
+    // A map smaller than both margins: the later (lower-bound) tests win.
+    writeMap("map", 30, 30);
+    rebuildWorld();
+    EXPECT_EQ(world->getMapSize(), Size(3840, 1920));
+    world->setScale(1);
+    world->setPosition(Vec2(0, 0));
+    world->setPanningBound();
+    EXPECT_EQ(world->getPosition(), Vec2(1700 - (3840 - 1280), 900 - (1920 - 720)));
+}
+
+TEST_F(WorldTest, PanToCentresTheCameraOnAPoint) {
+    for (float s : {1.0f, 1.3f, 0.8f}) {
+        world->setScale(s);
+        world->setPanTo(L(Vec2(50, 50)));
+        const Vec2 seen = world->convertToWorldSpace(L(Vec2(50, 50)));
+        EXPECT_NEAR(seen.x, 640, 0.01) << s;
+        EXPECT_NEAR(seen.y, 360, 0.01) << s;
+        world->setPanToTile(world->getTileID(Vec2(30, 70)));
+        const Vec2 other = world->convertToWorldSpace(L(Vec2(30, 70)));
+        EXPECT_NEAR(other.x, 640, 0.01) << s;
+        EXPECT_NEAR(other.y, 360, 0.01) << s;
+    }
+    // Near the edge the bounds hold it back.
+    world->setScale(1);
+    world->setPanToTile(Vec2(0, 0));
+    EXPECT_EQ(world->getPosition(), Vec2(-5760, 900 - 5680));
+}
+
+TEST_F(WorldTest, ZoomStopsAtItsLimitsAndKeepsThePointUnderTheFingers) {
+    const struct {
+        float from, ratio, to;
+    } cases[] = {{1, 2, 1.5f},   {1, 0.3f, 0.7f},  {1, 1.2f, 1.2f}, {1.5f, 1.1f, 1.5f},
+                 {0.7f, 0.9f, 0.7f}, {1.2f, 1, 1.2f}, {1.4f, 0.5f, 0.7f}};
+    for (const auto& c : cases) {
+        world->setScale(c.from);
+        world->setPanTo(L(Vec2(50, 50)));
+        const Vec2 finger(700, 420);
+        const Vec2 under = world->convertToNodeSpace(finger);
+        world->zoomAbout(finger, c.ratio);
+        EXPECT_FLOAT_EQ(world->getScale(), c.to) << c.from << " x " << c.ratio;
+        const Vec2 after = world->convertToWorldSpace(under);
+        EXPECT_NEAR(after.x, finger.x, 0.05) << c.from << " x " << c.ratio;
+        EXPECT_NEAR(after.y, finger.y, 0.05) << c.from << " x " << c.ratio;
+    }
+    // A zoom that changes nothing still brings the camera back inside its bounds.
+    world->setScale(1.5f);
+    world->setPosition(Vec2(500, 500));
+    world->zoomAbout(Vec2(640, 360), 1.2f);
+    EXPECT_EQ(world->getPosition(), Vec2(-2550, -1350));
+}
+
+TEST_F(WorldTest, APinchZoomsFromItsSecondMoveAndTheWheelZoomsLikeIt) {
+    world->setPanTo(L(Vec2(50, 50)));
+    fingerDown(1, Vec2(540, 360));
+    fingerDown(2, Vec2(740, 360));
+    touch()->touchesMoved({{1, Vec2(500, 360)}, {2, Vec2(780, 360)}});
+    EXPECT_FLOAT_EQ(world->getScale(), 1) << "the first move only starts the pinch";
+    touch()->touchesMoved({{1, Vec2(430, 360)}, {2, Vec2(850, 360)}});
+    EXPECT_FLOAT_EQ(world->getScale(), 1.5f) << "420 / 280 apart";
+    touch()->touchesEnded({{1, Vec2(430, 360)}, {2, Vec2(850, 360)}});
+    EXPECT_TRUE(world->touches.empty());
+
+    ASSERT_TRUE(director->onZoom);
+    director->onZoom(Vec2(640, 360), 1.0f / 1.1f);
+    EXPECT_NEAR(world->getScale(), 1.5f / 1.1f, 1e-5);
+    for (int i = 0; i < 20; ++i) director->onZoom(Vec2(640, 360), 1.0f / 1.1f);
+    EXPECT_FLOAT_EQ(world->getScale(), 0.7f);
+    // Not while the map's touches are off (minigame, tutorial pages).
+    world->disableTouch();
+    director->onZoom(Vec2(640, 360), 1.1f);
+    EXPECT_FLOAT_EQ(world->getScale(), 0.7f);
+}
+
+// ---------------------------------------------------------------- placing
+
+TEST_F(WorldTest, UniqueIdsStartAt101PerZoneAndTheCounterIsSaved) {
+    house();
+    EXPECT_EQ(buyHouse(Vec2(40, 40))->uid, 101);
+    EXPECT_EQ(sqlRows(workingCopy(), "SELECT Count, World FROM UniqueCounters ORDER BY World"),
+              (std::vector<std::string>{"1|0", "0|1"}));
+    EXPECT_EQ(buyHouse(Vec2(44, 44))->uid, 102);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Count FROM UniqueCounters WHERE World = 0"), "2");
+    // A counter loaded from the save goes on from there; the other zone keeps its own.
+    world->buildingCounter = 5;
+    EXPECT_EQ(buyHouse(Vec2(48, 48))->uid, 106);
+    EXPECT_EQ(sqlRows(workingCopy(), "SELECT Count, World FROM UniqueCounters ORDER BY World"),
+              (std::vector<std::string>{"6|0", "0|1"}));
+    // A given uid is kept and costs no number.
+    world->renderResidence(777, world->getTileID(Vec2(52, 52)), game->shopResidences.front());
+    EXPECT_EQ(last()->uid, 777);
+    EXPECT_EQ(world->buildingCounter, 6);
+}
+
+TEST_F(WorldTest, APurchaseFloatsOverItsTileAndPlacingTakesItsFootprint) {
+    auto* rec = house("cottage_res", 2, 2, 60);
+    rec->displayName = "Cottage";
+    rec->maintenanceCost = 11;
+    rec->resalePercent = 40;
+    world->renderResidence(0, 4040, rec);
+    Residence* h = dynamic_cast<Residence*>(last());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->state, FLOATING);
+    EXPECT_EQ(h->getParent(), world);
+    EXPECT_EQ(h->anchorTile, Vec2(40, 40));
+    EXPECT_EQ(h->getPosition(), L(Vec2(40, 40)) - Vec2(0, 64)) << "on the base corner of its tile";
+    EXPECT_EQ(h->displayName, "Cottage");
+    EXPECT_EQ(h->capacity, 10);
+    EXPECT_EQ(h->maintenanceCost, 11);
+    EXPECT_EQ(h->resalePercent, 40);
+    EXPECT_EQ(h->level, -1);
+    EXPECT_TRUE(game->occupiedTiles.empty()) << "floating takes no tiles yet";
+
+    ASSERT_TRUE(h->placeBuilding());
+    std::vector<int> tiles = game->occupiedTiles;
+    std::sort(tiles.begin(), tiles.end());
+    EXPECT_EQ(tiles, (std::vector<int>{3939, 3940, 4039, 4040}));
+    EXPECT_EQ(game->tileOwners[4040], "cottage_res-101");
+    EXPECT_EQ(game->tileOwners.size(), 1u) << "only the anchor tile names its owner";
+
+    // Another one over the first is blocked and drawn above everything; moved off, it is free.
+    world->renderResidence(0, 4141, rec);
+    Building* second = last();
+    EXPECT_TRUE(second->checkCollision());
+    EXPECT_EQ(second->getLocalZOrder(), 100000);
+    world->placeChildAtTile(second, "building", Vec2(45, 45));
+    EXPECT_FALSE(second->checkCollision());
+    EXPECT_EQ(second->getLocalZOrder(), static_cast<int>(std::floor(6400 - second->getZOffset())));
+    // Half over the edge of the playable square.
+    world->placeChildAtTile(second, "building", Vec2(24, 60));
+    EXPECT_TRUE(second->checkCollision());
+    EXPECT_FALSE(second->placeBuilding());
+}
+
+TEST_F(WorldTest, EveryKindComesFromItsShopRecord) {
+    auto* f = factoryRecord("tea_factory", 120);
+    world->renderFactoryAtTile(0, 4444, f);
+    auto* factory = dynamic_cast<Factory*>(last());
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->level, 1);
+    EXPECT_EQ(factory->pictureName, "tea_factory_1.png");
+    EXPECT_EQ(factory->workerCapacity, 10);
+    EXPECT_EQ(factory->workersIncrement, 5);
+    EXPECT_EQ(factory->upgradePercent, 50);
+    EXPECT_EQ(factory->upgradeTime, 300);
+    EXPECT_EQ(factory->assignedWorkers, 0);
+    EXPECT_EQ(factory->getRowOccupied(), 4);
+    EXPECT_EQ(factory->constructionTime, 120);
+
+    auto* r = addShopRecord(game->shopResearchCenters, "tea_rnd", 2, 2, 30, 100);
+    world->renderRNDAtTile(0, 3030, r);
+    EXPECT_NE(dynamic_cast<ResearchCenter*>(last()), nullptr);
+    EXPECT_EQ(last()->assignedWorkers, -1);
+    auto* t = addShopRecord(game->shopTrainingCenters, "tea_training", 2, 2, 30, 100);
+    world->renderTrainingCenterAtTile(0, 3535, t);
+    auto* centre = dynamic_cast<TrainingCenter*>(last());
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->assignedWorkers, 0);
+    EXPECT_EQ(centre->parentFactory, nullptr);
+    auto* oak = addShopRecord(game->shopRecreationStructures, "oak_tree_rc", 1, 1, 0, 10);
+    world->renderRecreationCenterAtTile(0, 6060, oak);
+    EXPECT_NE(dynamic_cast<RecreationStructure*>(last()), nullptr);
+    EXPECT_EQ(last()->trainedWorkers, -1);
+    EXPECT_EQ(game->buildings.size(), 4u);
+    std::vector<int> uids;
+    for (Building* b : game->buildings) uids.push_back(b->uid);
+    EXPECT_EQ(uids, (std::vector<int>{101, 102, 103, 104}));
+    for (Building* b : game->buildings) EXPECT_EQ(b->state, FLOATING) << b->buildingType;
+}
+
+TEST_F(WorldTest, BuildingsLowerOnTheScreenAreDrawnInFront) {
+    Residence* a = buyHouse(Vec2(40, 40));
+    ASSERT_TRUE(a->placeBuilding());
+    // Its footprint (41..42, 39..40) touches the first one's; its base is lower on the screen.
+    Residence* b = buyHouse(Vec2(42, 40));
+    ASSERT_TRUE(b->placeBuilding());
+    EXPECT_LT(b->getPositionY(), a->getPositionY());
+    EXPECT_GT(b->getLocalZOrder(), a->getLocalZOrder());
+    const auto& kids = world->getChildren();
+    auto at = [&](Node* n) { return std::find_if(kids.begin(), kids.end(), [&](const Ptr<Node>& k) { return k.get() == n; }); };
+    EXPECT_LT(at(a), at(b)) << "drawn later, so in front";
+    EXPECT_LT(at(world->tileMap), at(a)) << "the ground and its roads first";
+}
+
+// ---------------------------------------------------------------- restoring
+
+TEST_F(WorldTest, SavedBuildingsComeBackOnlyInTheirZoneAndInTheirState) {
+    house("cottage_res", 2, 2, 60);
+    factoryRecord("tea_factory", 120);
+    const std::string stamp = std::to_string(now - 100);
+    sqliteExec("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, World) VALUES "
+               "(101, 'cottage_res', 4040, 1, 'CONSTRUCTED', 0, '0', 0),"
+               "(102, 'cottage_res', 5555, 1, 'CONSTRUCTED', 0, '0', 1),"   // the other zone
+               "(103, 'tea_factory', 6060, 3, 'BROKEN', 0, '0', 0),"
+               "(104, 'mystery_thing', 3030, 1, 'CONSTRUCTED', 0, '0', 0),"  // no kind
+               "(105, 'cottage_res', 3535, 1, 'WOBBLY', 0, '0', 0),"         // no such state
+               "(106, 'cottage_res', 7070, 1, 'UNDER_CONSTRUCTION', 5, '" + stamp + "', 0)");
+    loadTable("Buildings");
+    ASSERT_EQ(game->buildings.size(), 3u);
+    Building* a = game->buildings[0];
+    EXPECT_EQ(a->uid, 101);
+    EXPECT_EQ(a->state, CONSTRUCTED);
+    EXPECT_EQ(a->anchorTile, Vec2(40, 40));
+    EXPECT_EQ(a->getParent(), world);
+    EXPECT_EQ(game->tileOwners[4040], "cottage_res-101");
+
+    auto* f = dynamic_cast<Factory*>(game->buildings[1]);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->state, BROKEN);
+    EXPECT_EQ(f->level, 3);
+    EXPECT_EQ(f->pictureName, "tea_factory_3.png");
+    EXPECT_EQ(f->workerCapacity, 20) << "10 at level 1, 5 more at each level";
+    EXPECT_NE(f->repairIcon, nullptr);
+    EXPECT_TRUE(std::find(game->occupiedTiles.begin(), game->occupiedTiles.end(), 6060) != game->occupiedTiles.end())
+        << "through CONSTRUCTED: its footprint is taken";
+
+    // Saved while under construction 100 s ago (5 s done then): the seconds since the stamp count.
+    Building* site = game->buildings[2];
+    EXPECT_EQ(site->uid, 106);
+    EXPECT_EQ(site->state, UNDER_CONSTRUCTION);
+    EXPECT_EQ(site->progressSeconds, 100);
+    EXPECT_EQ(site->startTimeStamp, stamp);
+    EXPECT_TRUE(logged("No match to enum string in Utility !!")) << "the damaged row is reported and skipped";
+}
+
+TEST_F(WorldTest, AConstructionWhoseTimeRanOutWhileClosedCompletesOnTheFirstTick) {
+    house("cottage_res", 2, 2, 60);
+    const int xpBefore = game->getPlayerXP();
+    sqliteExec("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, World) VALUES "
+               "(101, 'cottage_res', 4040, 1, 'UNDER_CONSTRUCTION', 10, '" + std::to_string(now - 3600) + "', 0)");
+    loadTable("Buildings");
+    ASSERT_EQ(game->buildings.size(), 1u);
+    Building* b = game->buildings[0];
+    EXPECT_EQ(b->state, UNDER_CONSTRUCTION);
+    EXPECT_NE(b->constructionSite, nullptr);
+    stepSeconds(1.02);
+    EXPECT_EQ(b->state, CONSTRUCTED);
+    EXPECT_EQ(game->getPlayerXP(), xpBefore + 25) << "the construction reward, once";
+    stepSeconds(2);
+    EXPECT_EQ(game->getPlayerXP(), xpBefore + 25);
+}
+
+TEST_F(WorldTest, ARestoredRepairKeepsItsLengthFromTheShop) {
+    factoryRecord("tea_factory", 120);  // repairs take 6 s
+    sqliteExec("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, World) VALUES "
+               "(101, 'tea_factory', 5050, 1, 'MAINTENANCE_PROGRESS', 0, '" + std::to_string(now - 2) + "', 0)");
+    loadTable("Buildings");
+    ASSERT_EQ(game->buildings.size(), 1u);
+    Building* f = game->buildings[0];
+    EXPECT_EQ(f->state, MAINTENANCE_PROGRESS);
+    EXPECT_EQ(f->maintenanceTime, 6);
+    EXPECT_EQ(f->progressSeconds, 2);
+    stepSeconds(1.5);
+    EXPECT_EQ(f->state, MAINTENANCE_PROGRESS) << "4 s were left";
+    stepSeconds(4);
+    EXPECT_EQ(f->state, CONSTRUCTED);
+}
+
+TEST_F(WorldTest, AnUnplacedBuildingComesBackFloatingInPlacementMode) {
+    house("cottage_res", 2, 2, 60);
+    sqliteExec("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, World) VALUES "
+               "(101, 'cottage_res', 4242, 1, 'FLOATING', 0, '0', 0)");
+    loadTable("Buildings");
+    ASSERT_EQ(game->buildings.size(), 1u);
+    EXPECT_EQ(game->buildings[0]->state, FLOATING);
+    EXPECT_TRUE(game->isConstructionModeEnabled());
+    EXPECT_EQ(main->hud->mode, 3);
+    EXPECT_TRUE(game->occupiedTiles.empty());
+}
+
+TEST_F(WorldTest, TreesComeFromTheirOwnTableWithoutCatchingUp) {
+    addShopRecord(game->shopRecreationStructures, "oak_tree_rc", 1, 1, 0, 10);
+    sqliteExec("INSERT INTO Trees (UID, Type, TileId, State, ProgressTime, SaveTime, Level, World) VALUES "
+               "(7, 'oak_tree_rc', 3030, 'CONSTRUCTED', 4, '" + std::to_string(now - 500) + "', 0, 0),"
+               "(8, 'oak_tree_rc', 3131, 'CONSTRUCTED', 0, '0', 0, 1)");
+    loadTable("Trees");
+    ASSERT_EQ(game->buildings.size(), 1u);
+    auto* t = dynamic_cast<RecreationStructure*>(game->buildings[0]);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->fromTreesTable);
+    EXPECT_EQ(t->uid, 7);
+    EXPECT_EQ(t->progressSeconds, 4);
+    EXPECT_EQ(t->state, CONSTRUCTED);
+    EXPECT_EQ(t->anchorTile, Vec2(30, 30));
+}
+
+// ---------------------------------------------------------------- touches
+
+TEST_F(WorldTest, ATapGoesToTheBuildingOnlyWhenReleasedOverItsPicture) {
+    // A tree in the map's left corner, with the camera against its left bound.
+    RecreationStructure* tree = plantTree(Vec2(24, 80));
+    ASSERT_EQ(tree->state, CONSTRUCTED);
+    game->enableFlipMode();
+    world->setPosition(Vec2(-1700, -2700));
+    world->setPanningBound();
+    ASSERT_EQ(world->getPosition(), Vec2(-1700, -2700));
+    const Vec2 p = screenOf(Vec2(24, 80));
+    tapAt(p);
+    EXPECT_TRUE(tree->isFlipped) << "a tap flips in flip mode";
+
+    // Dragged to the right the map is held by its bound: the finger leaves the picture.
+    fingerDown(0, p);
+    fingerMove(0, p + Vec2(75, 0));
+    fingerMove(0, p + Vec2(150, 0));
+    fingerUp(0, p + Vec2(150, 0));
+    EXPECT_EQ(world->getPosition(), Vec2(-1700, -2700));
+    EXPECT_TRUE(tree->isFlipped) << "released off the picture: no tap";
+
+    // Dragged to the left the map follows: released over the same picture, still a tap.
+    fingerDown(0, p);
+    fingerMove(0, p - Vec2(100, 0));
+    fingerUp(0, p - Vec2(100, 0));
+    EXPECT_EQ(world->getPosition(), Vec2(-1800, -2700));
+    EXPECT_FALSE(tree->isFlipped);
+}
+
+TEST_F(WorldTest, InConstructionModeOnlyTheFloatingBuildingCanBePicked) {
+    RecreationStructure* tree = plantTree(Vec2(44, 44));
+    Residence* h = buyHouse(Vec2(48, 44));
+    game->enableFlipMode();
+    game->enableConstructionMode();
+    world->setPanToTile(Vec2(46, 44));
+    tapTile(Vec2(44, 44));
+    EXPECT_FALSE(tree->isFlipped);
+    fingerDown(0, screenOf(Vec2(48, 44)));
+    EXPECT_EQ(world->selectedBuilding.get(), h);
+    EXPECT_TRUE(world->buildingTouched);
+    fingerUp(0, screenOf(Vec2(48, 44)));
+    EXPECT_EQ(world->selectedBuilding.get(), nullptr);
+    EXPECT_FALSE(world->buildingTouched);
+    game->disableConstructionMode();
+    tapTile(Vec2(44, 44));
+    EXPECT_TRUE(tree->isFlipped);
+}
+
+TEST_F(WorldTest, AFloatingBuildingFollowsTheFingerAndSnapsToTheTileUnderIt) {
+    game->enableConstructionMode();
+    for (float zoom : {1.0f, 1.5f, 0.7f}) {
+        for (Building* b : std::vector<Building*>(game->buildings)) b->removeFromParent();
+        game->buildings.clear();
+        world->setScale(zoom);
+        world->setPanToTile(Vec2(42, 41));
+        Residence* h = buyHouse(Vec2(40, 40));
+        const Vec2 camera = world->getPosition();
+        const Vec2 from = screenOf(Vec2(40, 40)), to = screenOf(Vec2(45, 42));
+        fingerDown(0, from);
+        for (int i = 1; i <= 10; ++i) fingerMove(0, from + (to - from) * (i / 10.0f));
+        EXPECT_EQ(world->getPosition(), camera) << zoom << ": the map stays put under a dragged building";
+        fingerUp(0, to);
+        EXPECT_EQ(h->anchorTile, Vec2(45, 42)) << zoom;
+        EXPECT_EQ(h->getPosition(), L(Vec2(45, 42)) - Vec2(0, 64)) << zoom;
+        EXPECT_EQ(h->state, FLOATING);
+    }
+}
+
+TEST_F(WorldTest, ASecondFingerWhileDraggingABuildingDoesNotZoom) {
+    game->enableConstructionMode();
+    world->setPanToTile(Vec2(42, 41));
+    buyHouse(Vec2(40, 40));
+    fingerDown(0, screenOf(Vec2(40, 40)));
+    fingerDown(1, Vec2(900, 300));
+    touch()->touchesMoved({{0, Vec2(500, 300)}, {1, Vec2(1000, 300)}});
+    touch()->touchesMoved({{0, Vec2(400, 300)}, {1, Vec2(1100, 300)}});
+    EXPECT_FLOAT_EQ(world->getScale(), 1);
+    touch()->touchesEnded({{0, Vec2(400, 300)}, {1, Vec2(1100, 300)}});
+    EXPECT_TRUE(world->touches.empty());
+}
+
+TEST_F(WorldTest, ATapOffThePlayableAreaSaysSoAndStillReachesRoadDrawing) {
+    world->setPanToTile(Vec2(10, 50));
+    tapTile(Vec2(10, 50));
+    EXPECT_EQ(noticeText(), "Cannot build here");
+    game->enableEditMode();
+    tapTile(Vec2(10, 52));
+    EXPECT_EQ(noticeText(), "Cannot edit here");
+    game->enableRoadConstructMode();
+    tapTile(Vec2(10, 50));
+    ASSERT_EQ(game->roads.size(), 1u);
+    EXPECT_EQ(game->roads[0]->anchorTile, Vec2(24, 50)) << "the clamped tile";
+    // A tap inside the border band (20..84) says nothing.
+    game->disableRoadConstructMode();
+    if (main->feedback->label) main->feedback->label->setString("");
+    world->setPanToTile(Vec2(30, 50));
+    tapTile(Vec2(21, 50));
+    EXPECT_EQ(noticeText(), "");
+}
+
+TEST_F(WorldTest, OneFingerPansTheMapAndTheCloudsAndATouchClosesTheAdvisorAndTheRing) {
+    auto clouds = Clouds::create();
+    main->addChild(clouds, 8);
+    main->clouds = clouds;
+    world->setPanToTile(Vec2(50, 50));
+    clouds->setPosition(world->getPosition() + Vec2(30, -40));
+    auto advisor = Layer::create();
+    main->hud->addChild(advisor);
+    main->hud->onAssignMember(main->hud, "ysoldeLayer", advisor);
+    auto ring = Node::create();
+    world->addChild(ring);
+    game->openActionRing = ring;
+
+    const Vec2 start = world->getPosition();
+    fingerDown(0, Vec2(600, 400));
+    EXPECT_FALSE(advisor->isVisible());
+    EXPECT_EQ(game->openActionRing, nullptr);
+    EXPECT_EQ(ring->getParent(), nullptr);
+    fingerMove(0, Vec2(650, 380));
+    fingerMove(0, Vec2(700, 350));
+    fingerUp(0, Vec2(700, 350));
+    EXPECT_EQ(world->getPosition(), start + Vec2(100, -50));
+    EXPECT_EQ(clouds->getPosition(), world->getPosition() + Vec2(30, -40));
+}
+
+// ---------------------------------------------------------------- scripts and the dump
+
+TEST_F(WorldTest, TileStepsTouchTheScreenPointOverTheTile) {
+    world->setScale(1.3f);
+    world->setPanToTile(Vec2(45, 42));
+    std::vector<Vec2> points;
+    float seconds = 0;
+    std::string error;
+    ASSERT_TRUE(WorldScriptCommands::tapTile({"45", "42"}, points, seconds, error)) << error;
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NEAR(points[0].x, 640, 0.01);
+    EXPECT_NEAR(points[0].y, 360 - 32 * 1.3, 0.01) << "half a tile below the top corner";
+    EXPECT_EQ(world->tilePosFromLocation(world->convertToNodeSpace(points[0])), Vec2(45, 42));
+
+    ASSERT_TRUE(WorldScriptCommands::dragTile({"40", "40", "44", "41", "0.5"}, points, seconds, error)) << error;
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_FLOAT_EQ(seconds, 0.5f);
+    EXPECT_EQ(world->tilePosFromLocation(world->convertToNodeSpace(points[0])), Vec2(40, 40));
+    EXPECT_EQ(world->tilePosFromLocation(world->convertToNodeSpace(points[1])), Vec2(44, 41));
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"4.5", "3"}, {"x", "3"}, {"100", "3"}, {"-1", "3"}}) {
+        error.clear();
+        EXPECT_FALSE(WorldScriptCommands::tapTile(bad, points, seconds, error)) << bad[0];
+        EXPECT_NE(error.find(bad[0]), std::string::npos) << error;
+    }
+    EXPECT_FALSE(WorldScriptCommands::dragTile({"40", "40", "44", "41", "soon"}, points, seconds, error));
+    EXPECT_NE(error.find("soon"), std::string::npos);
+
+    std::vector<std::string> names;
+    WorldScriptCommands::registerAll([&](const std::string& name, int argc, const std::string& help,
+                                         WorldScriptCommands::PointFn fn) {
+        names.push_back(name + "/" + std::to_string(argc));
+        EXPECT_EQ(help.rfind(name, 0), 0u) << help;
+        EXPECT_TRUE(fn);
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"tap-tile/2", "drag-tile/5"}));
+
+    rebuildWorld();
+    main->world->removeFromParent();
+    EXPECT_FALSE(WorldScriptCommands::tapTile({"45", "42"}, points, seconds, error));
+    EXPECT_NE(error.find("no map"), std::string::npos);
+    main->world = nullptr;
+}
+
+TEST_F(WorldTest, TheDumpListsTheZonesBuildingsAndRoads) {
+    Residence* h = buyHouse(Vec2(40, 40));
+    h->placeBuilding();
+    world->placeRoadAt(Vec2(44, 40));
+    world->placeRoadAt(Vec2(44, 41));
+    const std::string json = StateDump::toJson();
+    EXPECT_NE(json.find("\"buildings\":[{\"uid\":101,\"type\":\"cottage_res\",\"kind\":\"res\",\"state\":"
+                        "\"UNDER_CONSTRUCTION\",\"tile\":[40,40],\"level\":-1,\"progress\":0}]"),
+              std::string::npos)
+        << json.substr(0, 2000);
+    EXPECT_NE(json.find("\"roads\":[{\"tile\":[44,40],\"type\":\"0010.png\"},{\"tile\":[44,41],\"type\":\"1000.png\"}]"),
+              std::string::npos)
+        << json.substr(0, 2000);
+}
+
+}  // namespace
