@@ -39,6 +39,10 @@ ATTRIBUTES = ("Quality", "Shelf Life", "Packaging", "Taste")
 # Tables the first-start transfer fills (or play fills); they ship empty.
 EMPTY_TABLES = ("PlayerHUD", "FreeCash", "ProductionMaterial", "Certificates", "Warehouse",
                 "Quest", "UniqueCounters", "Buildings", "Roads", "Trees")
+CONTENT_TABLES = ("LevelUpData", "UnlockTable", "XPGains", "GameValues", "InAppPurchase", "RawMaterial",
+                  "Product", "ProductUpgrade", "Items", "ShopHouses", "ShopFactories",
+                  "ShopResearchCenters", "ShopTrainingCenters", "ShopRecreationalStructures",
+                  "ShopProductionMaterial", "Tutorial", "GameText", "Inventory", "ProductCurrentStats")
 # Texts of these tables turn their first "#" into an apostrophe when loaded.
 HASH_TABLES = ("GameText", "Tutorial")
 # What the store credits per pack position (codes 10-13 and 50-53).
@@ -145,6 +149,10 @@ def load(db, content):
         except sqlite3.Error as e:
             raise ContentError("%s: %s" % (fname, e))
     db.execute("COMMIT")
+    for t in CONTENT_TABLES:
+        n = db.execute("SELECT COUNT(*) FROM %s" % t).fetchone()[0]
+        if n == 0:
+            raise ContentError("content table %s has no rows (tables/%s.tsv)" % (t, t))
     return cols
 
 
@@ -442,7 +450,7 @@ def tile_xy(tile_id):
     return tile_id // MAP_HEIGHT, tile_id % MAP_HEIGHT
 
 
-def check_xml(c, db, content, research_items):
+def check_xml(c, db, content):
     xdir = os.path.join(content, "xml")
     shop = {}
     for table in KINDS:
@@ -507,7 +515,9 @@ def check_xml(c, db, content, research_items):
         zone_uids = []
         for e in tiles:
             st, t = e.get("structureType"), e.get("type", "")
-            tid = int(e.get("id", "-1"))
+            if not c.expect(e.get("id", "").isdigit(), "%s: %s has tile id %r" % (name, t, e.get("id"))):
+                continue
+            tid = int(e.get("id"))
             x, y = tile_xy(tid)
             c.expect(PLAYABLE[0] <= x <= PLAYABLE[1] and PLAYABLE[0] <= y <= PLAYABLE[1],
                      "%s: %s at tile %d is off the playable area" % (name, t, tid))
@@ -554,7 +564,8 @@ def check_xml(c, db, content, research_items):
         uids[zone] = zone_uids
         for e in tiles:
             t = e.get("type", "")
-            if e.get("structureType") == "building" and (t.endswith("_factory") or t.endswith("_rnd")):
+            if e.get("structureType") == "building" and (t.endswith("_factory") or t.endswith("_rnd")) \
+                    and e.get("id", "").isdigit():
                 x, y = tile_xy(int(e.get("id")))
                 ring = [(x - i, y + 1) for i in range(4)] + [(x - i, y - 4) for i in range(4)] + \
                        [(x - 4, y - i) for i in range(4)] + [(x + 1, y - i) for i in range(4)]
@@ -600,12 +611,12 @@ def check_all(db, content, cols):
     types = check_shop(c, db)
     ftypes = check_lines(c, db)
     prods = check_products(c, db, ftypes)
-    research = check_items(c, db, ftypes, prods)
+    check_items(c, db, ftypes, prods)
     check_levels(c, db, types)
     check_singletons(c, db)
     check_text_keys(c, db, content)
     check_empty(c, db)
-    check_xml(c, db, content, research)
+    check_xml(c, db, content)
     return c.errors
 
 

@@ -19,7 +19,6 @@ level-up.
 """
 
 import argparse
-import math
 import os
 import random
 import sqlite3
@@ -155,7 +154,6 @@ class Game:
         # The three social offers are taken in the first session.
         self.bm += self.social
         # bookkeeping
-        self.log = []                  # (t, text)
         self.level_times = {self.level: 0}
         self.snapshots = {self.level: (self.coins, self.conmat, self.workers, 1)}
         self.xp_sources = {}
@@ -217,10 +215,6 @@ class Game:
             self.income_marks.append((self.t, self.income, self.play_seconds))
             self.snapshots[self.level] = (self.coins, self.conmat, self.workers,
                                           sum(1 for b in self.buildings if b.kind == "_factory"))
-            self.note("level %d" % self.level)
-
-    def note(self, text):
-        self.log.append((self.t, text))
 
     # ------------------------------------------------------------ quests
     def shown(self):
@@ -252,7 +246,6 @@ class Game:
                 q["claimed_at"] = self.t
                 self.add_xp(q["xp"], "quests")
                 self.add_coins(q["coins"], "quest")
-                self.note("quest done: %s" % q["desc"])
                 self.refresh_quests()
                 return True
         return False
@@ -320,7 +313,6 @@ class Game:
     def advance(self):
         for b in self.buildings:
             if b.t_end and b.t_end <= self.t:
-                end = b.t_end
                 b.t_end = 0
                 if b.state == "construct":
                     self.on_built(b)
@@ -336,7 +328,6 @@ class Game:
                         self.inventory[drop] = self.inventory.get(drop, 0) + 1
                 elif b.state == "busy" and b.kind == "_rnd":
                     self.researched.add(b.batch["productId"])
-                    self.note("researched %s" % b.batch["productName"])
                     b.state = "done"
                 elif b.state == "busy" and b.kind == "_training":
                     f, n = b.batch
@@ -450,9 +441,6 @@ class Game:
             f.t_end = self.t + self.duration(f, p)
 
     # ------------------------------------------------------------ buying
-    def can_pay(self, rec, keep):
-        return self.coins - rec["Cost"] >= keep and self.conmat >= rec["RequiredConmat"]
-
     def pay(self, rec):
         self.add_coins(-rec["Cost"])
         self.conmat -= rec["RequiredConmat"]
@@ -463,9 +451,6 @@ class Game:
             return
         self.pay(rec)
         self.add_building(type_, zone, rec["ConstructionTime"])
-
-    def quest_targets(self):
-        return [q["target_id"] for q in self.shown() if q["active"] and q["type"] == 0]
 
     def quest_products(self):
         return {q["target_id"] for q in self.shown() if q["active"] and q["type"] in (4, 5)}
@@ -636,8 +621,6 @@ class Game:
         for day in range(self.args.days):
             for k, s in enumerate(starts):
                 begin = day * DAY + s
-                if day == 0 and k == 0:
-                    t0 = begin
                 nxt = (day * DAY + starts[k + 1]) if k + 1 < len(starts) else ((day + 1) * DAY + starts[0])
                 end = begin + (3 * length if first else length)
                 first = False

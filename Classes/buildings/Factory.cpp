@@ -78,8 +78,6 @@ void Factory::singleTapHadler() {
 
 void Factory::doubleTapHadler() {}
 
-void Factory::demolishMe() { Building::demolishMe(); }
-
 void Factory::saveMeToDB() {
     if (state == CONSTRUCTED) {
         progressSeconds = 0;

@@ -34,7 +34,6 @@ public:
     void constructedStateEntered() override;
     void singleTapHadler() override;
     void doubleTapHadler() override;
-    void demolishMe() override;
     void saveMeToDB() override;
     void enterProductionCompleted() override;
 

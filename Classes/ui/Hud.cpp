@@ -345,13 +345,16 @@ void Hud::changeHud(int m) {
             show({"powerupLayer", "timerLayer", "moneyBarLayer", "roadButton", "doneButton", "flipButton",
                   "moveButton", "demolishButton"},
                  false);
+            // One zone button at a time: they share a place.
             if (g && g->currentWorld == WEST_ZONE) {
                 setMemberVisible("eastzoneButton", true);
                 setMemberVisible("westzoneButton", false);
+                setMemberVisible("westzonebwButton", false);
             } else {
+                const bool open = g && g->getPlayerLevel() >= g->zoneUnlockLevel;
                 setMemberVisible("eastzoneButton", false);
-                if (g && g->getPlayerLevel() >= g->zoneUnlockLevel) setMemberVisible("westzoneButton", true);
-                else setMemberVisible("westzonebwButton", true);
+                setMemberVisible("westzoneButton", open);
+                setMemberVisible("westzonebwButton", !open);
             }
             showSoundBtn();
             setQuestNumber(main && main->questManager ? main->questManager->completedCount : 0);
