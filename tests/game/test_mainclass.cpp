@@ -151,3 +151,59 @@ TEST_F(RewardAnimationTest, SecondCoinGainReplacesTheFirstAndTheNodeRemovesItsel
 }
 
 }  // namespace
+
+namespace {
+
+using ZoneSwitchTest = GameFixture;
+
+TEST_F(ZoneSwitchTest, SwitchingTwiceComesBackToTheSameTown) {
+    if (!haveBuiltDatabase()) GTEST_SKIP() << "needs the built database";
+    MainClass* m = launch();
+    m->onMenuPlayButtonPressed();
+    stepFrames(61);
+    GameClass* g = m->game;
+    ASSERT_NE(g, nullptr);
+    const size_t buildings = g->buildings.size();
+    const size_t roads = g->roads.size();
+    const size_t quests = m->questManager->allQuests.size();
+    ASSERT_GT(roads, 0u) << "the starting zone has its main road";
+
+    m->switchMap(WEST_ZONE);
+    EXPECT_EQ(g->currentWorld, WEST_ZONE);
+    EXPECT_FALSE(g->zoneSwitching);
+    ASSERT_NE(m->world, nullptr);
+    ASSERT_NE(m->clouds, nullptr);
+    stepFrames(2);
+
+    m->switchMap(EAST_ZONE);
+    stepFrames(2);
+    EXPECT_EQ(g->currentWorld, EAST_ZONE);
+    EXPECT_EQ(g->buildings.size(), buildings);
+    EXPECT_EQ(g->roads.size(), roads);
+    EXPECT_EQ(m->questManager->allQuests.size(), quests);
+    ASSERT_NE(m->clouds, nullptr);
+    EXPECT_TRUE(m->clouds->isVisible());
+    EXPECT_EQ(m->clouds->getParent(), m);
+    EXPECT_EQ(m->world->getParent(), m);
+}
+
+TEST_F(ZoneSwitchTest, RatePromptWaitsWhileTheBankIsOpen) {
+    MainClass* m = launch();
+    m->onMenuPlayButtonPressed();
+    stepFrames(61);
+    ASSERT_NE(m->game, nullptr);
+    int rates = 0;
+    eng::JavaBridge::getInstance()->registerStaticMethod(FBJavaLoginClassName, "rateApp", "()V",
+                                                         [&](const std::vector<std::string>&) {
+                                                             ++rates;
+                                                             return std::string();
+                                                         });
+    m->askToRate(0);
+    EXPECT_EQ(rates, 1);
+    m->game->showPopUp(BANK_POPUP);
+    if (!m->game->isPopupOpen(BANK_POPUP)) GTEST_SKIP() << "the bank screen is not built yet";
+    m->askToRate(0);
+    EXPECT_EQ(rates, 1);
+}
+
+}  // namespace
