@@ -485,7 +485,7 @@ def rc_picture(type_name, rows, cols, scale=1.0):
         return IsoPicture(rows, cols, h, width=w, k=S)
 
     if base in TREE_STYLE:
-        pic = mk(150)
+        pic = mk(172)
         map_tree(pic, TREE_STYLE[base], 0.5, 0.5, 1.25)
     elif base == "bench":
         pic = mk(70)

@@ -153,13 +153,12 @@ def g_flip(c, x, y, s):
 
 def g_demolish(c, x, y, s):
     u = s / 100
-    # Wrecking ball on its chain.
-    c.flat(Shape().capsule((x - 30 * u, y - 36 * u), (x + 4 * u, y + 2 * u), 4 * u), art.INK)
-    c.draw(Shape().ellipse(x + 12 * u, y + 14 * u, 24 * u), ((120, 126, 140), (50, 54, 66)), width=2.4, gloss=0.5)
-    for k in range(3):
-        a = math.radians(200 + k * 40)
-        c.flat(Shape().capsule((x - 18 * u + 10 * math.cos(a) * u, y + 26 * u), (x - 18 * u + 28 * math.cos(a) * u, y + 26 * u + 18 * math.sin(a) * u), 4 * u),
-               (255, 255, 255))
+    # A wrecking ball swinging into a brick wall.
+    for (bx, by) in ((-38, 10), (-38, 26), (-22, 18), (-22, 34), (-38, 42)):
+        c.draw(Shape().rrect(x + bx * u, y + by * u - 7 * u, x + (bx + 15) * u, y + by * u + 7 * u, 2 * u),
+               ((255, 150, 100), (205, 85, 50)), width=1.8, gloss=0.3, rim=False)
+    c.flat(Shape().capsule((x - 6 * u, y - 40 * u), (x + 10 * u, y - 2 * u), 4 * u), art.INK)
+    c.draw(Shape().ellipse(x + 14 * u, y + 12 * u, 26 * u), ((140, 146, 160), (56, 60, 72)), width=2.4, gloss=0.5)
 
 
 def g_road(c, x, y, s):
@@ -524,10 +523,11 @@ def buy_button(kind, state):
         cols = art.GREY
     c = art.glossy_button(w, h, cols, radius=18)
     mid = (h - 4) / 2
+    # The price label starts 28 px in from the left edge: the icon keeps left of it.
     if kind == "coin":
-        art.coin_face(c, 17, mid, 12, width=1.8)
+        art.coin_face(c, 14, mid, 10, width=1.6)
     else:
-        art.banknote(c, 17, mid, 24, 14, width=1.5, tilt=2)
+        art.banknote(c, 14, mid, 20, 12, width=1.4, tilt=2)
     im = c.result()
     if state == "disable":
         grey = im.convert("LA").convert("RGBA")
@@ -550,8 +550,14 @@ def material_picture(mid):
 
 
 def popup_frame():
+    """9-slice (insets 60,60,180,120): the top 60 px hold a title band that stretches sideways."""
     w, h = 300, 240
-    return panel(w, h, r=30)
+    c = Canvas(w, h)
+    c.draw(Shape().rrect(4, 4, w - 4, h - 8, 30), WOOD_RIM, width=3, gloss=0.35, shadow=(4, 1.6, 0.45))
+    c.draw(Shape().rrect(16, 16, w - 16, h - 20, 20), PANEL, width=2.2, gloss=0.15)
+    c.draw(Shape().rrect(16, 16, w - 16, 58, 18).rrect(16, 36, w - 16, 58, 0), ((250, 120, 96), (214, 60, 48)),
+           width=2.2, gloss=0.45, rim=False)
+    return c.result()
 
 
 def wide(colors, w=180, h=70):

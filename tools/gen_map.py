@@ -305,8 +305,17 @@ def border_elements(zone):
     # Rocks and flowers here and there.
     for (x, y) in scatter(rnd, 50, lambda x, y: 20 < edge_distance(x, y) < 200 and not front(x, y)):
         els.append(("rock", x, y, rnd.uniform(8, 16)))
-    order = {"hill": 0, "water": 1}
-    els.sort(key=lambda e: (order.get(e[0], 2), e[2] if len(e) > 2 else 0))
+    # Islands, rocks and lily pads out on the water, boats on the west coast.
+    shore = water_shape()
+    for (x, y) in scatter(rnd, 16, lambda x, y: in_water(x, y - 160, shore)):
+        els.append(("island", x, y, rnd.uniform(40, 90), rnd.random()))
+    for (x, y) in scatter(rnd, 40, lambda x, y: in_water(x, y - 60, shore)):
+        els.append(("pads" if zone == "east" else "rock_w", x, y, rnd.uniform(8, 14)))
+    if zone == "west":
+        for (x, y) in scatter(rnd, 4, lambda x, y: in_water(x, y - 120, shore)):
+            els.append(("boat", x, y, rnd.uniform(0.9, 1.2)))
+    order = {"hill": 0, "water": 1, "island": 2, "pads": 2, "rock_w": 2, "boat": 3}
+    els.sort(key=lambda e: (order.get(e[0], 4), e[2] if len(e) > 2 else 0))
     return els
 
 
@@ -369,6 +378,41 @@ def draw_border(zone, box):
             _, x, y, s, col = el
             if pic.visible(x, y, s * 2) and not in_water(x, y, shore):
                 pic.blob(x, y - s * 0.6, s, col, 1.6)
+        elif kind == "island":
+            _, x, y, r, t = el
+            if pic.visible(x, y, r * 1.5):
+                pic.ellipse(x, y + 4, r * 1.15, r * 0.5, (shade(pal["water"][0], 0.25), pal["water"][0]), None, 0)
+                pic.ellipse(x, y, r, r * 0.42, (shade(pal["shore"], 0.05), pal["shore"]), art.INK, 2.0)
+                pic.ellipse(x - r * 0.1, y - r * 0.08, r * 0.7, r * 0.28, pal["hill"], art.INK, 1.6)
+                if t > 0.3:
+                    draw_tree(pic, "palm" if zone == "west" else "round", x - r * 0.15, y - r * 0.05, 26,
+                              pal["tree"][int(t * 10) % len(pal["tree"])], pal)
+                if t > 0.6:
+                    draw_tree(pic, "conifer" if zone == "east" else "palm", x + r * 0.3, y + r * 0.05, 22, pal["tree"][0], pal)
+        elif kind == "pads":
+            _, x, y, s = el
+            if pic.visible(x, y, s * 3):
+                for k in range(3):
+                    px_, py_ = x + (k - 1) * s * 1.6, y + (k % 2) * s * 0.6
+                    pic.ellipse(px_, py_, s, s * 0.45, ((140, 210, 100), (80, 160, 70)), (40, 90, 60), 1.4)
+                if s > 11:
+                    pic.blob(x, y - 4, 4, (255, 170, 200), 1.2, gloss=False)
+        elif kind == "rock_w":
+            _, x, y, s = el
+            if pic.visible(x, y, s * 3):
+                pic.ellipse(x, y + 3, s * 1.6, s * 0.5, (255, 255, 255), None, 0)
+                pic.ellipse(x, y, s, s * 0.7, ((200, 190, 176), (140, 130, 120)), art.INK, 1.6)
+        elif kind == "boat":
+            _, x, y, k = el
+            if pic.visible(x, y, 80):
+                hull = [(x - 34 * k, y - 10 * k), (x + 34 * k, y - 10 * k), (x + 24 * k, y + 6 * k), (x - 24 * k, y + 6 * k)]
+                pic.poly(hull, ((255, 255, 255), (210, 214, 224)), art.INK, 2.0)
+                pic.line([(x - 30 * k, y - 4 * k), (x + 30 * k, y - 4 * k)], (220, 80, 70), 3 * k)
+                pic.line([(x, y - 10 * k), (x, y - 70 * k)], (150, 100, 60), 3)
+                pic.poly([(x + 3, y - 68 * k), (x + 3, y - 16 * k), (x + 36 * k, y - 16 * k)], ((255, 255, 255), (226, 232, 240)),
+                         art.INK, 1.8)
+                pic.poly([(x - 3, y - 60 * k), (x - 3, y - 16 * k), (x - 26 * k, y - 16 * k)], ((255, 220, 120), (240, 170, 60)),
+                         art.INK, 1.8)
         elif kind == "rock":
             _, x, y, s = el
             if pic.visible(x, y, s * 2) and not in_water(x, y, shore):

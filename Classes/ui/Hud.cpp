@@ -187,7 +187,7 @@ void Hud::buildMoneyBar() {
 void Hud::onNodeLoaded(Node*) {
     // A press must beat the map but lose to a modal popup (priority 1, swallowing).
     for (Node* n : registryNodes_)
-        (void)n;
+        if (auto* b = dynamic_cast<ControlButton*>(n)) b->setTouchPriority(getTouchPriority());
 
     hideTooltips();
     setMemberVisible("moneyBar", false);

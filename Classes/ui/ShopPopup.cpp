@@ -198,7 +198,7 @@ void ShopPopup::clearStrip() {
     boxes.clear();
     pageIndex = 0;
     // A page move cut short by the clearing never finishes: the strip is at rest again.
-    //x
+    swipeState = 0;
     for (int kind = TAB_HOUSES; kind <= TAB_RECREATION; ++kind)
         if (ControlButton* t = tabButtonForKind(kind)) t->setEnabled(true);
 }
