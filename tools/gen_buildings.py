@@ -245,7 +245,7 @@ def research_centre(type_name):
     pic.ellipse(sx + 6, sy - 22, 14, 8, ((245, 248, 252), (200, 206, 216)), iso.INK, 1.6)
     fx, fy = pic.P(1.1, 0.5, 0)
     pic.overlay(sign_board(lambda c, x, y, s, w=2.5: icons.flask(c, x, y, s, (art.lighter(colour, 0.3), colour), w),
-                           colour, 62, 56), pic.P(1.3, 0.5, h + 30))
+                           colour, 62, 56), pic.P(3.05, 0.5, h + 26))
     bush(pic, 0.25, 3.3)
     bush(pic, 3.4, 0.25)
     return pic.result()

@@ -306,7 +306,7 @@ CREATE TABLE UniqueCounters (
 
 -- Filled by the transfer and by play.
 CREATE TABLE Buildings (
-    UID                   INTEGER PRIMARY KEY,
+    UID                   INTEGER,
     Type                  TEXT,
     TileId                INTEGER,
     Level                 INTEGER,
@@ -323,7 +323,9 @@ CREATE TABLE Buildings (
     ParentUID             INTEGER,
     ParentType            TEXT,
     ResearchSpeedupCost   INTEGER,
-    World                 INTEGER
+    World                 INTEGER,
+    -- ids restart at 101 in each zone
+    PRIMARY KEY (UID, World)
 );
 
 -- Filled by the transfer; rewritten per zone when edit mode ends.

@@ -571,6 +571,9 @@ TEST_F(ConstructionTest, TheSameUidInTheOtherZoneKeepsItsRow) {
     const Rows west = query("SELECT Type, TileId, State FROM Buildings WHERE UID = 101 AND World = 1");
     ASSERT_EQ(west.size(), 1u);
     EXPECT_EQ(west[0], (std::vector<std::string>{"big_res", "3333", "CONSTRUCTED"}));
+    const Rows east = query("SELECT Type, TileId FROM Buildings WHERE UID = 101 AND World = 0");
+    ASSERT_EQ(east.size(), 1u) << "the east zone's house has its own row";
+    EXPECT_EQ(east[0], (std::vector<std::string>{"small_res", "4040"}));
 }
 
 }  // namespace
