@@ -9,6 +9,7 @@
 """
 
 import argparse
+import csv
 import math
 import os
 
@@ -26,6 +27,7 @@ PURPLE = ((200, 150, 255), (130, 80, 220))
 TEAL = ((120, 232, 214), (30, 168, 150))
 PINK = ((255, 160, 200), (226, 70, 140))
 
+# The product each production material shows; a material not named here gets a plain crate.
 MATERIALS = {
     "fresh_fruit": icons.apple, "snack_grain": icons.grain, "cotton_bales": icons.cotton, "tea_leaves": icons.leaf,
     "coffee_beans": icons.bean, "latex_sap": icons.droplet, "raw_nuts": icons.acorn, "fresh_milk": icons.milk_bottle,
@@ -615,7 +617,7 @@ def pictures():
             out["shop/%s_buy_%s.png" % (kind, state)] = buy_button(kind, state)
     out["shop/capacity_icon.png"] = icon_pic(lambda c, x, y, s: icons.house(c, x, y, s * 0.95), 44)
     out["shop/worker_icon.png"] = icon_pic(worker, 44)
-    for mid in MATERIALS:
+    for mid in MATERIAL_IDS:
         out["shop_raw_material/%s_lock.png" % mid] = material_picture(mid)
     out["common_assets/pop_up.png"] = popup_frame()
     out["common_assets/accept_btn_normal.png"] = wide(art.GREEN)
@@ -625,7 +627,13 @@ def pictures():
     return out
 
 
-NAMES = None
+MATERIAL_IDS = []
+
+
+def read_materials(tables):
+    with open(os.path.join(tables, "ShopProductionMaterial.tsv"), newline="", encoding="utf-8") as f:
+        ids = [(r.get("MaterialId") or "").strip() for r in csv.DictReader(f, delimiter="\t")]
+    return sorted(set(i for i in ids if i))
 
 
 def names():
@@ -655,7 +663,7 @@ def names():
     for k in ("coin", "bm"):
         out += ["shop/%s_buy_%s.png" % (k, s) for s in ("normal", "active", "disable")]
     out += ["shop/capacity_icon.png", "shop/worker_icon.png"]
-    out += ["shop_raw_material/%s_lock.png" % m for m in MATERIALS]
+    out += ["shop_raw_material/%s_lock.png" % m for m in MATERIAL_IDS]
     out += ["common_assets/pop_up.png", "common_assets/accept_btn_normal.png", "common_assets/accept_btn_over.png",
             "common_assets/cancel_btn_normal.png", "common_assets/cancel_btn_over.png"]
     return out
@@ -665,8 +673,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out")
     ap.add_argument("--fonts")
+    ap.add_argument("--tables", required=True, help="content/db/tables (for the production materials)")
     ap.add_argument("--list", action="store_true")
     a = ap.parse_args()
+    MATERIAL_IDS[:] = read_materials(a.tables)
     if a.list:
         for n in names():
             print(os.path.join(IMAGES, n).replace(os.sep, "/"))
