@@ -15,9 +15,7 @@ import csv
 import math
 import multiprocessing
 import os
-import sys
 
-from PIL import Image
 
 import art
 from art import Canvas, Shape
@@ -208,7 +206,7 @@ def factory(type_name, level):
     plate = pic.face_left(hp0, hp1, hq0, 2, 0, 0.08, 0.18, hall_h * 0.35, hall_h * 0.35)
     px, py = (plate[0][0] + plate[1][0]) / 2, (plate[0][1] + plate[1][1]) / 2
     pic.overlay(level_plate(L, gold=L == 5), (px, py - 10))
-    return pic.result()
+    return pic
 
 
 # -- research centres -----------------------------------------------------------------
@@ -243,12 +241,11 @@ def research_centre(type_name):
     sx, sy = pic.P(1.1, 3.25, 46)
     pic.line([(sx, sy), (sx + 4, sy - 16)], (110, 116, 130), 2.4)
     pic.ellipse(sx + 6, sy - 22, 14, 8, ((245, 248, 252), (200, 206, 216)), iso.INK, 1.6)
-    fx, fy = pic.P(1.1, 0.5, 0)
     pic.overlay(sign_board(lambda c, x, y, s, w=2.5: icons.flask(c, x, y, s, (art.lighter(colour, 0.3), colour), w),
                            colour, 62, 56), pic.P(3.05, 0.5, h + 26))
     bush(pic, 0.25, 3.3)
     bush(pic, 3.4, 0.25)
-    return pic.result()
+    return pic
 
 
 # -- training centres -------------------------------------------------------------------
@@ -269,7 +266,6 @@ def training_centre(type_name):
     # Bell tower over the entrance.
     tp0, tp1, tq0, tq1 = 0.35, 1.05, 1.55, 2.25
     pic.box(tp0, tp1, tq0, tq1, 2, 96, shade(wall, -0.05))
-    x, y = pic.P((tp0 + tp1) / 2, tq0, 0)
     pic.poly(pic.face_left(tp0, tp1, tq0, 2, 0, 0.2, 0.8, 66, 88), (70, 60, 60), width=1.4)
     bx, by = pic.P((tp0 + tp1) / 2, tq0, 70)
     pic.ellipse(bx, by, 6, 7, art.GOLD, iso.INK, 1.4)
@@ -290,7 +286,7 @@ def training_centre(type_name):
         pic.line([a, (a[0], a[1] - 12)], (255, 255, 255), 2.6)
     bush(pic, 0.3, 0.4)
     bush(pic, 3.7, 0.4, 8)
-    return pic.result()
+    return pic
 
 
 # -- houses ------------------------------------------------------------------------------
@@ -416,7 +412,7 @@ def house_picture(type_name, rows, cols):
         plot(pic, rows, cols, GRASS, kerb=(110, 160, 80))
         floors = 1 if max(rows, cols) <= 2 else 2
         simple_house(pic, 0.3, rows - 0.3, 0.3, cols - 0.3, 32 * floors + 4, wall, roof, rh=30, along="q", floors=floors)
-    return pic.result()
+    return pic
 
 
 # -- recreation structures -------------------------------------------------------------
@@ -488,7 +484,7 @@ def rc_picture(type_name, rows, cols, scale=1.0):
         pic = mk(172)
         map_tree(pic, TREE_STYLE[base], 0.5, 0.5, 1.25)
     elif base == "bench":
-        pic = mk(70)
+        pic = mk(80)
         pic.ground(0.15, 0.85, 0.15, 1.85, (212, 200, 176), z=0, width=1.2)
         for q in (0.45, 1.55):
             pic.box(0.4, 0.6, q, q + 0.08, 2, 12, (90, 90, 100), width=1.2)
@@ -514,8 +510,6 @@ def rc_picture(type_name, rows, cols, scale=1.0):
             x, y = pic.P(p, q, 3)
             pic.line([(x, y), (x, y - 8)], (60, 140, 50), 1.6)
             pic.blob(x, y - 10, 4.2, cols_[r.randrange(len(cols_))], 1.1, gloss=False)
-        for p in (0.05, 1.95):
-            pass
     elif base == "fountain":
         pic = mk(140)
         pic.ground(0.1, 1.9, 0.1, 1.9, PAVING, z=0, width=1.2)
@@ -533,9 +527,6 @@ def rc_picture(type_name, rows, cols, scale=1.0):
         pic.box(0.5, 1.5, 0.5, 1.5, 0, 180, (214, 150, 110))
         pic.box(0.42, 1.58, 0.42, 1.58, 180, 196, (236, 220, 196))
         pic.hip(0.42, 1.58, 0.42, 1.58, 196, 60, (70, 110, 160))
-        for (face, pts) in (("L", pic.face_left(0.5, 1.5, 0.5, 0, 0, 0.15, 0.85, 130, 170)),
-                            ("R", pic.face_right(0.5, 1.5, 0.5, 0, 0, 0.15, 0.85, 130, 170))):
-            pass
         cxl, cyl = pic.P(1.0, 0.5, 150)
         cxr, cyr = pic.P(0.5, 1.0, 150)
         for (cx_, cy_) in ((cxl, cyl), (cxr, cyr)):
@@ -578,10 +569,9 @@ def rc_picture(type_name, rows, cols, scale=1.0):
         for k in range(6):
             a = math.radians(60 * k + 15)
             p, q = 1.0 + 0.6 * math.cos(a), 1.0 + 0.6 * math.sin(a)
-            if p + q < 2.0 or True:
-                x, y = pic.P(p, q, 14)
-                pic.poly([(x - 2.5, y), (x + 2.5, y), (x + 2.5, y - 56), (x - 2.5, y - 56)],
-                         ((255, 255, 255), (220, 220, 225)), width=1.2)
+            x, y = pic.P(p, q, 14)
+            pic.poly([(x - 2.5, y), (x + 2.5, y), (x + 2.5, y - 56), (x - 2.5, y - 56)],
+                     ((255, 255, 255), (220, 220, 225)), width=1.2)
         pic.cone(1.0, 1.0, 1.6, 70, 120, (90, 160, 110))
         x, y = pic.P(1.0, 1.0, 120)
         pic.ellipse(x, y, 4, 4, art.GOLD, iso.INK, 1.3)
@@ -597,7 +587,7 @@ def rc_picture(type_name, rows, cols, scale=1.0):
         art.draw_star(st, 20, 21, 16, art.GOLD, width=2.2)
         pic.overlay(st.result(), (x, y - 170))
     elif base == "pool":
-        pic = mk(120)
+        pic = mk(150)
         pic.ground(0.05, rows - 0.05, 0.05, cols - 0.05, ((236, 232, 222), (212, 206, 196)), z=0, width=1.4)
         pic.ground(0.3, rows - 0.3, 0.3, cols - 0.3, (200, 226, 236), z=3, width=1.6)
         pic.ground(0.4, rows - 0.4, 0.4, cols - 0.4, ((110, 210, 250), (50, 150, 225)), z=3.5, width=1.0)
@@ -632,7 +622,6 @@ def rc_picture(type_name, rows, cols, scale=1.0):
         for side in (-1, 1):
             pic.line([(x + side * 60, y + 10), hub], (120, 126, 140), 6)
             pic.line([(x + side * 60, y + 10), hub], (200, 206, 216), 3)
-        pic.ellipse(hub[0], hub[1], R, R, (0, 0, 0, 0), iso.INK, 5) if False else None
         ring = [(hub[0] + R * math.cos(math.radians(a)), hub[1] + R * math.sin(math.radians(a))) for a in range(0, 361, 6)]
         pic.line(ring, iso.INK, 6)
         pic.line(ring, (255, 120, 110), 3.5)
@@ -671,14 +660,7 @@ def rc_picture(type_name, rows, cols, scale=1.0):
     elif base == "amphitheatre":
         pic = mk(240)
         pic.ground(0.05, 3.95, 0.05, 3.95, PAVING, z=0, width=1.4)
-        for k in range(5):
-            z = 6 + k * 12
-            r0 = 1.2 + k * 0.45
-            cx_, cy_ = pic.P(3.6, 3.6, 0)
-            # Tiers as nested quarter rings around the back corner.
-            ptsA = [pic.P(3.6 - r0 * math.cos(math.radians(a)), 3.6 - r0 * math.sin(math.radians(a)), z) for a in range(0, 91, 6)]
-            ptsB = [pic.P(3.6 - r0 * math.cos(math.radians(a)), 3.6 - r0 * math.sin(math.radians(a)), z - 12) for a in range(90, -1, -6)]
-            pass
+        # Tiers: nested quarter rings around the back corner, the highest at the back.
         for k in range(4, -1, -1):
             r0 = 1.2 + k * 0.5
             z = 8 + k * 14
@@ -701,7 +683,7 @@ def rc_picture(type_name, rows, cols, scale=1.0):
         for i in range(rows):
             for j in range(cols):
                 map_tree(pic, "oak", rows - 0.5 - i, cols - 0.5 - j, 0.7)
-    return pic.result()
+    return pic
 
 
 # -- the jobs -----------------------------------------------------------------------
@@ -769,13 +751,13 @@ def _init(out, fonts):
 
 
 def run_job(job):
-    im = render(job)
+    pic = render(job)
     paths = job_outputs(job)
     full = os.path.join(_OUT, paths[0])
     os.makedirs(os.path.dirname(full), exist_ok=True)
-    im.save(full, compress_level=7)
+    pic.result().save(full, compress_level=7)
     if len(paths) > 1:
-        iso.mirrored(im).save(os.path.join(_OUT, paths[1]), compress_level=7)
+        pic.result(flipped=True).save(os.path.join(_OUT, paths[1]), compress_level=7)
     return job[-1]
 
 

@@ -13,13 +13,11 @@ import argparse
 import math
 import os
 
-from PIL import Image, ImageFilter
-
 import art
 from art import Canvas, Shape, rounded_poly
 import icons
 import iso
-from iso import IsoPicture, shade
+from iso import IsoPicture
 import sheet
 
 IMAGES = os.path.join("art_assets", "1280x720_v3", "Resources", "images")
@@ -509,9 +507,9 @@ def ring_icons():
     def info(c, x, y, s):
         c.text((x, y + 1), "i", "Arial Bold", s * 0.8, fill=art.ICON_WHITE, width=2.6)
 
-    spec = {"icon_05": (produce, art.ORANGE), "icon_01": (upgrade, art.GREEN), "icon_11": (assign, art.BLUE),
+    ring = {"icon_05": (produce, art.ORANGE), "icon_01": (upgrade, art.GREEN), "icon_11": (assign, art.BLUE),
             "icon_02": (train, art.STAR_BLUE), "icon_07": (info, art.SKY_CYAN)}
-    for name, (fn, col) in spec.items():
+    for name, (fn, col) in ring.items():
         out[name + ".png"] = round_icon(fn, "normal", col)
         out[name + "_active.png"] = round_icon(fn, "active", col)
         out[name + "_disable.png"] = round_icon(fn, "disable", col)
@@ -603,8 +601,8 @@ def main():
     os.makedirs(common, exist_ok=True)
     sheet.write_sheet(construction_sheet(), os.path.join(anim, "construction_animation.plist"))
     sheet.write_sheet(transition_sheet(), os.path.join(anim, "building_transition_effects.plist"))
-    # The fountain is 2 x 2 tiles, 140 high; the pool 2 x 4, 120 high (see gen_buildings.py).
-    sheet.write_sheet(water_frames((192, 140), (384, 120)), os.path.join(anim, "water_animation.plist"))
+    # The fountain is 2 x 2 tiles, 140 high; the pool 2 x 4, 150 high (see gen_buildings.py).
+    sheet.write_sheet(water_frames((192, 140), (384, 150)), os.path.join(anim, "water_animation.plist"))
     pics = common_pictures()
     assert sorted(pics) == sorted(common_pictures_names())
     for name, im in pics.items():

@@ -441,12 +441,6 @@ def shop_bg():
     return c.result()
 
 
-TAB_ICON = {
-    "house": lambda c, x, y, s: icons.house(c, x, y, s),
-    "factory": None, "research": None, "training": None, "material": None, "decoration": None,
-}
-
-
 def tab_factory_icon(c, x, y, s):
     u = s / 100
     c.draw(Shape().rrect(x - 14 * u, y - 44 * u, x, y, 2 * u), ((255, 130, 110), (210, 60, 50)), width=2, gloss=0.3)

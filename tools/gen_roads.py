@@ -12,7 +12,7 @@ with a kerb along the others, so neighbouring pieces always meet cleanly.
 import argparse
 import os
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 import art
 import iso
@@ -24,7 +24,8 @@ SS = 4
 
 PAVEMENT = (222, 214, 198)
 PAVEMENT_EDGE = (190, 182, 166)
-ASPHALT = ((104, 108, 122), (88, 92, 106))
+# One flat tone: a gradient would step at every tile join.
+ASPHALT = (96, 100, 114)
 KERB = (246, 242, 232)
 LANE = (255, 236, 140)
 
@@ -81,12 +82,14 @@ def road_piece(top, right, bottom, left):
     md = ImageDraw.Draw(mask)
     for p in areas:
         md.polygon(p, fill=255)
-    grad = art.vgradient(im.width, im.height, *ASPHALT)
-    im.paste(grad, (0, 0), mask)
+    im.paste(Image.new("RGBA", im.size, ASPHALT + (255,)), (0, 0), mask)
     # A thin dark line where asphalt meets kerb gives the cartoon edge.
-    edge = mask.filter(__import__("PIL.ImageFilter", fromlist=["MaxFilter"]).MaxFilter(5))
-    ring = Image.eval(edge, lambda v: v)
+    ring = mask.filter(ImageFilter.MaxFilter(5))
     ring = Image.composite(Image.new("L", im.size, 0), ring, mask)
+    # Only inside the tile: where an arm runs out over the edge there is no kerb, so no line.
+    inner = Image.new("L", im.size, 0)
+    ImageDraw.Draw(inner).polygon(quad(0, 1, 0, 1, -0.03), fill=255)
+    ring = ImageChops.multiply(ring, inner)
     inkl = Image.new("RGBA", im.size, art.INK + (255,))
     inkl.putalpha(ring.point(lambda v: int(v * 0.45)))
     im.alpha_composite(inkl)

@@ -34,11 +34,6 @@ def shade(c, t):
     return art.lighter(c, t) if t >= 0 else art.darker(c, -t)
 
 
-def hexc(s):
-    s = s.lstrip("#")
-    return tuple(int(s[i:i + 2], 16) for i in (0, 2, 4))
-
-
 class IsoPicture:
     def __init__(self, rows, cols, height, ss=SS, width=None, side_pad=0, k=1.0):
         """k > 1 draws the same picture k times larger (the shop's bigger copies)."""
@@ -234,7 +229,6 @@ class IsoPicture:
         x, yb = self.P(cp, cq, z0)
         _, yt = self.P(cp, cq, z1)
         c = tuple(color)
-        body = Image.new("L", (1, 1))
         # Body: rectangle plus bottom half-ellipse, shaded left to right.
         n = 24
         pts = [(x - rx, yt)] + [(x - rx * math.cos(math.pi * i / n), yb + ry * math.sin(math.pi * i / n)) for i in range(n + 1)] + [(x + rx, yt)]
@@ -313,27 +307,20 @@ class IsoPicture:
         """Queue a final-resolution picture (signs, plates) centred at a point."""
         self.overlays.append((picture, (int(round(center[0] - picture.width / 2)), int(round(center[1] - picture.height / 2)))))
 
-    def result(self):
+    def result(self, flipped=False):
+        """The picture; flipped mirrors the drawing but keeps signs and numbers readable."""
         size = (int(round(self.w * self.k)), int(round(self.h * self.k)))
         out = self.img.resize(size, Image.Resampling.BOX)
+        if flipped:
+            out = ImageOps.mirror(out)
         for pic, (x, y) in self.overlays:
             if self.k != 1.0:
                 cx, cy = x + pic.width / 2, y + pic.height / 2
                 pic = pic.resize((int(pic.width * self.k), int(pic.height * self.k)), Image.Resampling.LANCZOS)
                 x, y = int(cx * self.k - pic.width / 2), int(cy * self.k - pic.height / 2)
+            if flipped:
+                x = out.width - x - pic.width
             layer = Image.new("RGBA", out.size, (0, 0, 0, 0))
             layer.paste(pic, (x, y))
             out = Image.alpha_composite(out, layer)
         return out
-
-
-def mirrored(im):
-    return ImageOps.mirror(im)
-
-
-def save(im, path, big=False):
-    # Large pictures: plain zlib level (optimize=True is very slow on them).
-    if big:
-        im.save(path, compress_level=6)
-    else:
-        im.save(path, optimize=True)

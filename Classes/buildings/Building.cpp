@@ -65,6 +65,9 @@ Building::~Building() {
 }
 
 bool Building::init() {
+    // The layer is a point: its position is the picture's bottom centre, the footprint's
+    // bottom corner. (A layer is made screen-sized, which would shift everything.)
+    setContentSize(Size());
     setIgnoreAnchorPointForPosition(false);
     setAnchorPoint(Vec2(0.5f, 0));
     constructionPlistPath = Utility::animationsPath + "construction_animation.plist";

@@ -35,7 +35,7 @@ bool DemolishPopup::onAssignMember(Node*, const std::string& name, Node* node) {
     else if (name == "text_2") text_2 = dynamic_cast<Label*>(node);
     else if (name == "moneyCountText") moneyCountText = dynamic_cast<Label*>(node);
     else if (name == "dummyLayer") dummyLayer = node;
-    else return false;
+    // Buttons and pictures need no handle: they call back through their selector.
     return true;
 }
 

@@ -26,7 +26,7 @@ bool MaintenancePopup::onAssignMember(Node*, const std::string& name, Node* node
     else if (name == "costText") costText = dynamic_cast<Label*>(node);
     else if (name == "constructionText") constructionText = dynamic_cast<Label*>(node);
     else if (name == "text1") text1 = dynamic_cast<Label*>(node);
-    else return false;
+    // Buttons and pictures need no handle: they call back through their selector.
     return true;
 }
 

@@ -32,6 +32,7 @@ constexpr float kBoxNextX = 1257;
 // so each is fitted into the same space between the name and the price buttons.
 constexpr float kPictureScale = 0.8f;
 constexpr float kPictureMaxWidth = 300, kPictureMaxHeight = 200;
+constexpr float kNameMaxWidth = 330;
 
 bool isBuilt(const std::string& type) {
     GameClass* g = game();
@@ -304,6 +305,8 @@ ShopPopup::Box ShopPopup::createBox(int index, int place) {
     name->setAnchorPoint(Vec2(0.5f, 0));
     name->setPosition(202, 320);
     name->setColor(kNameColour);
+    // Long names shrink to the box's name plate rather than run over it.
+    if (float w = name->getContentSize().width; w > kNameMaxWidth) name->setScale(kNameMaxWidth / w);
     box->addChild(name, 2);
 
     if (auto picture = Sprite::create(c.picture)) {

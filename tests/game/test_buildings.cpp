@@ -360,6 +360,19 @@ TEST_F(BuildingTilesTest, OnlyAFloatingOrLiftedBuildingTakesTheFinger) {
     EXPECT_EQ(broken->state, BROKEN);
 }
 
+TEST_F(BuildingTilesTest, ThePictureStandsOnTheBuildingsPosition) {
+    auto r = Residence::create();
+    Residence* b = place(r, "cottage_res", 2, 2, 10, 100, Vec2(41, 41), 101);
+    b->setPosition(Vec2(300, 200));
+    eng::Sprite* pic = b->getBuildingImage();
+    ASSERT_GT(pic->getContentSize().width, 0) << "the cottage picture is part of the art";
+    const eng::Rect box = pic->getBoundingBox();
+    const Vec2 bottomCentre = b->convertToWorldSpace(Vec2(box.getMidX(), box.getMinY()));
+    const Vec2 position = map->convertToWorldSpace(b->getPosition());
+    EXPECT_NEAR(bottomCentre.x, position.x, 0.01);
+    EXPECT_NEAR(bottomCentre.y, position.y, 0.01);
+}
+
 TEST_F(BuildingTilesTest, DepthOffsetIsHalfThePictureAboveTheBase) {
     auto r = Residence::create();
     Residence* b = place(r, "small_res", 1, 1, 10, 100, Vec2(41, 41), 101);

@@ -110,6 +110,15 @@ TEST_F(ConstructionTest, CountdownEndsOnTheLastSecondWithOneRewardAndTheSiteGone
     EXPECT_EQ(rows[0], (std::vector<std::string>{"CONSTRUCTED", "1", "0", "0", "small_res"}));
 }
 
+TEST_F(ConstructionTest, ConstructionSoundStopsWhenTheMapGoesAway) {
+    buildHouse(600);
+    ASSERT_EQ(eng::Audio::getInstance()->loopingEffectCount(), 1);
+    // A zone switch drops the whole map with the house still being built.
+    game->buildings.clear();
+    map->removeAllChildren();
+    EXPECT_EQ(eng::Audio::getInstance()->loopingEffectCount(), 0);
+}
+
 TEST_F(ConstructionTest, SpeedUpNeedsTheBmCashAndPaysOnce) {
     Residence* h = buildHouse(600);
     game->playerBankMoney = 3;

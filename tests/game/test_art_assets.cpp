@@ -1,0 +1,290 @@
+// The generated art against what the game asks for: a shop row without its picture, a
+// road frame or animation frame missing from its sheet, a map the tile-map reader cannot
+// use, or a scene file naming a picture that was never drawn would all show up in the game
+// only as an empty spot.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "eng/Sprite.h"
+#include "eng/TMXTiledMap.h"
+#include "eng/Texture.h"
+
+namespace {
+
+struct ShopRow {
+    std::string table, folder, type;
+    int rows = 0, cols = 0;
+};
+
+std::vector<ShopRow> shopRows(const std::string& db) {
+    const std::pair<const char*, const char*> tables[] = {{"ShopFactories", "factory"},
+                                                          {"ShopResearchCenters", "rnd"},
+                                                          {"ShopTrainingCenters", "training"},
+                                                          {"ShopHouses", "res"},
+                                                          {"ShopRecreationalStructures", "rc"}};
+    std::vector<ShopRow> out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+    for (auto& [table, folder] : tables) {
+        sqlite3_stmt* st = nullptr;
+        std::string sql = std::string("SELECT Type, RowOccp, ColOccp FROM ") + table;
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ShopRow r;
+            r.table = table;
+            r.folder = folder;
+            r.type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            r.rows = sqlite3_column_int(st, 1);
+            r.cols = sqlite3_column_int(st, 2);
+            out.push_back(r);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out;
+}
+
+std::vector<std::string> materialIds(const std::string& db) {
+    std::vector<std::string> out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT MaterialId FROM ShopProductionMaterial", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out;
+}
+
+}  // namespace
+
+class ArtAssetTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        if (!haveBuiltDatabase()) GTEST_SKIP() << "needs the built assets and database";
+        db = assetDir() + "/XML/GameData.db3";
+    }
+    eng::Texture2D* picture(const std::string& path) {
+        return eng::TextureCache::getInstance()->addImage(path);
+    }
+    // The map's tile size, which every footprint picture and road piece is drawn to.
+    eng::Size tileSize() {
+        auto map = eng::TMXTiledMap::create(Utility::gameAssetsPath + "map/tile_map.tmx");
+        return map ? map->getTileSize() : eng::Size();
+    }
+    std::string db;
+};
+
+// Every building the shop sells has its picture (factories at every level) and the mirrored
+// twin of the same size, as wide as its footprint on the map.
+TEST_F(ArtAssetTest, EveryShopBuildingHasItsPicturesSizedToItsFootprint) {
+    const eng::Size tile = tileSize();
+    ASSERT_GT(tile.width, 0);
+    const auto rows = shopRows(db);
+    ASSERT_FALSE(rows.empty());
+    std::set<std::string> kinds;
+    for (const ShopRow& r : rows) {
+        kinds.insert(r.folder);
+        std::vector<std::string> names;
+        if (r.folder == "factory")
+            for (int level = 1; level <= 5; ++level) names.push_back(r.type + "_" + std::to_string(level));
+        else
+            names.push_back(r.type);
+        for (const std::string& n : names) {
+            SCOPED_TRACE(r.table + " " + n);
+            const std::string base = Utility::gameAssetsPath + r.folder + "/" + n;
+            eng::Texture2D* plain = picture(base + ".png");
+            eng::Texture2D* flipped = picture(base + "_flip.png");
+            ASSERT_NE(plain, nullptr);
+            ASSERT_NE(flipped, nullptr);
+            EXPECT_EQ(plain->getPixelsWide(), flipped->getPixelsWide());
+            EXPECT_EQ(plain->getPixelsHigh(), flipped->getPixelsHigh());
+            EXPECT_EQ(plain->getPixelsWide(), int(std::max(r.rows, r.cols) * tile.width));
+            // Tall enough to hold the footprint diamond the picture stands on.
+            EXPECT_GE(plain->getPixelsHigh(), int((r.rows + r.cols) * tile.height / 2));
+        }
+    }
+    EXPECT_EQ(kinds.size(), 5u);
+}
+
+// A factory's level shows in its picture: no two levels of a line look the same.
+TEST_F(ArtAssetTest, FactoryLevelsLookDifferent) {
+    for (const ShopRow& r : shopRows(db)) {
+        if (r.folder != "factory") continue;
+        std::set<std::string> seen;
+        for (int level = 1; level <= 5; ++level) {
+            const std::string path = assetDir() + "/art_assets/1280x720_v3/Resources/" + Utility::gameAssetsPath +
+                                     "factory/" + r.type + "_" + std::to_string(level) + ".png";
+            std::ifstream in(path, std::ios::binary);
+            ASSERT_TRUE(in) << path;
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_TRUE(seen.insert(bytes).second) << r.type << " level " << level << " repeats a lower level";
+        }
+    }
+}
+
+TEST_F(ArtAssetTest, EveryProductionMaterialHasItsShopPicture) {
+    const auto ids = materialIds(db);
+    ASSERT_FALSE(ids.empty());
+    for (const std::string& id : ids)
+        EXPECT_NE(picture(Utility::shopRawMaterialPath + id + "_lock.png"), nullptr) << id;
+}
+
+// The footprint patches the buildings use for their areas, at the size of the footprint.
+TEST_F(ArtAssetTest, FootprintPatchesCoverEveryFootprintOfTheShop) {
+    const eng::Size tile = tileSize();
+    struct Patch {
+        int area;
+        const char* name;
+        int rows, cols;
+    };
+    const Patch patches[] = {{1, "1x1", 1, 1}, {2, "1x2", 1, 2}, {3, "3x1", 3, 1},
+                             {4, "2x2", 2, 2}, {8, "2x4", 2, 4}, {16, "4x4", 4, 4}};
+    std::set<int> areas;
+    for (const ShopRow& r : shopRows(db)) areas.insert(r.rows * r.cols);
+    for (int area : areas) {
+        const Patch* p = nullptr;
+        for (const Patch& q : patches)
+            if (q.area == area) p = &q;
+        ASSERT_NE(p, nullptr) << "a shop footprint of " << area << " tiles has no patch picture";
+        for (const char* colour : {"_green.png", "_red.png"}) {
+            eng::Texture2D* t = picture(Utility::gameAssetsPath + "tile_" + p->name + colour);
+            ASSERT_NE(t, nullptr) << p->name << colour;
+            EXPECT_EQ(t->getPixelsWide(), int(std::max(p->rows, p->cols) * tile.width)) << p->name;
+            EXPECT_EQ(t->getPixelsHigh(), int((p->rows + p->cols) * tile.height / 2)) << p->name;
+        }
+    }
+}
+
+TEST_F(ArtAssetTest, RoadSheetHasAPieceForEveryNeighbourSetAtTileSize) {
+    const eng::Size tile = tileSize();
+    auto* cache = eng::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(Utility::gameAssetsPath + "road_sprites.plist"));
+    for (int n = 0; n < 16; ++n) {
+        std::string name;
+        for (int bit = 3; bit >= 0; --bit) name += ((n >> bit) & 1) ? '1' : '0';
+        name += ".png";
+        eng::SpriteFrame* f = cache->getSpriteFrameByName(name);
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(f->getOriginalSize().width, tile.width) << name;
+        EXPECT_EQ(f->getOriginalSize().height, tile.height) << name;
+    }
+}
+
+// The animations the buildings play, frame by frame, as the buildings name them.
+TEST_F(ArtAssetTest, AnimationSheetsHoldEveryFrameTheBuildingsPlay) {
+    struct Loop {
+        const char* sheet;
+        const char* format;
+        int frames;
+    };
+    const Loop loops[] = {
+        {"construction_animation.plist", "ConstructionLift_000%d.png", 14},
+        {"construction_animation.plist", "CementMixingMachine_000%d.png", 14},
+        {"construction_animation.plist", "ConstructionWorker_MixingCement_000%d.png", 10},
+        {"construction_animation.plist", "CuttingWork_000%d.png", 10},
+        {"construction_animation.plist", "WeldingWork_000%d.png", 10},
+        {"construction_animation.plist", "CementMixingTruck_000%d.png", 6},
+        {"construction_animation.plist", "Walk_Front_Troley_000%d.png", 13},
+        {"construction_animation.plist", "Walk_Back_Troley_000%d.png", 13},
+        {"building_transition_effects.plist", "BuildingTransition_effects_0000%d.png", 8},
+        {"building_transition_effects.plist", "maintainance_appear_0%d.png", 5},
+        {"building_transition_effects.plist", "maintainance_loop_0%d.png", 9},
+        {"building_transition_effects.plist", "maintainance_disappear_0%d.png", 6},
+        {"water_animation.plist", "fountain_0%d.png", 3},
+        {"water_animation.plist", "pool_0%d.png", 6},
+    };
+    auto* cache = eng::SpriteFrameCache::getInstance();
+    for (const Loop& l : loops) {
+        ASSERT_TRUE(cache->addSpriteFramesWithFile(Utility::animationsPath + l.sheet)) << l.sheet;
+        eng::Size first;
+        for (int k = 1; k <= l.frames; ++k) {
+            char name[96];
+            std::snprintf(name, sizeof name, l.format, k);
+            eng::SpriteFrame* f = cache->getSpriteFrameByName(name);
+            ASSERT_NE(f, nullptr) << name;
+            // Frames of one loop share one size, so the sprite does not jump while it plays.
+            if (k == 1) first = f->getOriginalSize();
+            EXPECT_EQ(f->getOriginalSize().width, first.width) << name;
+            EXPECT_EQ(f->getOriginalSize().height, first.height) << name;
+        }
+    }
+    EXPECT_NE(cache->getSpriteFrameByName("constructionBuilding.png"), nullptr);
+}
+
+// Both zones' maps open in the tile-map reader as the world expects them: 100 x 100
+// isometric tiles, ground everywhere on the buildable square and the grid exactly over it.
+TEST_F(ArtAssetTest, BothZoneMapsHaveGroundAndGridOverThePlayableArea) {
+    for (const char* zone : {"map", "west_zone"}) {
+        SCOPED_TRACE(zone);
+        auto map = eng::TMXTiledMap::create(Utility::gameAssetsPath + zone + "/tile_map.tmx");
+        ASSERT_TRUE(map) << eng::TMXTiledMap::lastError();
+        EXPECT_EQ(map->getMapOrientation(), eng::TMXOrientation::Isometric);
+        ASSERT_EQ(map->getMapSize().width, 100);
+        ASSERT_EQ(map->getMapSize().height, 100);
+        eng::TMXLayer* ground = map->getLayer("Ground");
+        eng::TMXLayer* grid = map->getLayer("Grid");
+        ASSERT_NE(ground, nullptr);
+        ASSERT_NE(grid, nullptr);
+        for (int x = 0; x < 100; ++x)
+            for (int y = 0; y < 100; ++y) {
+                const bool playable = x >= 24 && x <= 80 && y >= 24 && y <= 80;
+                const eng::Vec2 cell{float(x), float(y)};
+                EXPECT_NE(ground->getTileGIDAt(cell), 0u) << x << "," << y;
+                EXPECT_EQ(grid->getTileGIDAt(cell) != 0, playable) << x << "," << y;
+            }
+        // Every tile id the layers use has a picture in the tileset.
+        for (eng::TMXLayer* layer : {ground, grid})
+            for (uint32_t gid : layer->cells) {
+                if (!gid) continue;
+                const eng::TMXTileset* set = map->tilesetFor(gid);
+                ASSERT_NE(set, nullptr) << gid;
+                eng::Texture2D* tex = nullptr;
+                eng::Rect src;
+                ASSERT_TRUE(set->lookup((gid & ~eng::kTMXFlagsMask) - set->firstGid, &tex, &src)) << gid;
+            }
+        for (int n = 1; n <= 4; ++n) {
+            char name[64];
+            for (const char* f : {"tile_map_80_%02d.png", "tile_effect_%02d.png"}) {
+                std::snprintf(name, sizeof name, f, n);
+                EXPECT_NE(picture(Utility::gameAssetsPath + zone + "/" + name), nullptr) << name;
+            }
+        }
+    }
+}
+
+// A picture a scene file names by path must exist: the reader would otherwise leave the
+// node empty and the screen with a hole.
+TEST_F(ArtAssetTest, EveryPictureTheSceneFilesNameExists) {
+    const std::filesystem::path ccbi = std::filesystem::path(assetDir()) / "ccbi";
+    if (!std::filesystem::exists(ccbi)) GTEST_SKIP() << "no scene files in the assets";
+    const std::regex key(R"((?:file|frame|normal|highlighted|disabled|selected|sprite)=("[^"]*"|\S+))");
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ccbi)) {
+        if (entry.path().extension() != ".ccbi") continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            for (std::sregex_iterator it(line.begin(), line.end(), key), end; it != end; ++it) {
+                std::string value = (*it)[1];
+                if (value.size() > 1 && value.front() == '"') value = value.substr(1, value.size() - 2);
+                // Frame names of loaded sheets have no folder; only paths are checked here.
+                if (value.find('/') == std::string::npos) continue;
+                ++checked;
+                EXPECT_TRUE(eng::FileUtils::getInstance()->isFileExist(value))
+                    << entry.path().filename().string() << " names " << value;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
