@@ -119,6 +119,9 @@ TEST_F(WorldTest, TileIdsRoundTripOverTheWholeMap) {
 
 TEST_F(WorldTest, TheZoneMapIsCentredWithItsGridHiddenAndItsFrameAtTheMiddleTile) {
     EXPECT_TRUE(logged("mapPath to load is images/game_assets/map/tile_map.tmx"));
+    // Only this fixture's files: the built art has frame pictures of its own.
+    eng::FileUtils::getInstance()->setSearchPaths({extraAssets});
+    rebuildWorld();
     ASSERT_NE(world->tileMap, nullptr);
     EXPECT_EQ(world->getMapSize(), Size(12800, 6400));
     EXPECT_EQ(world->mapWidth, 100);
@@ -155,6 +158,8 @@ TEST_F(WorldTest, TheZoneMapIsCentredWithItsGridHiddenAndItsFrameAtTheMiddleTile
 }
 
 TEST_F(WorldTest, EachZoneLoadsItsOwnMapAndAMissingMapKeepsTheFormulas) {
+    // Only this fixture's files: the built art has a west map of its own.
+    eng::FileUtils::getInstance()->setSearchPaths({extraAssets});
     writeMap("west_zone", 100, 100, "autumn");
     game->currentWorld = WEST_ZONE;
     rebuildWorld();
