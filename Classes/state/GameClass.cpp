@@ -733,6 +733,10 @@ void GameClass::setPlayerXP(int xp) {
     if (playerXP >= nextLevelData.xp && !reachedMaxLevel) upgradeGameLevel(nextLevelData.level);
     float fraction = nextLevelData.xp > 0 ? static_cast<float>(playerXP) / static_cast<float>(nextLevelData.xp) : 0.f;
     if (Hud* h = hud()) h->setPlayerXP(playerXP, nextLevelData.xp, fraction);
+    // Written at once: experience (and a level it reached) must not wait for the next change
+    // of coins, or quitting first would lose it.
+    if (!gameLoading)
+        if (SQLHelper* db = sql()) db->savePlayerHud();
 }
 
 void GameClass::setAssignedWorkersCount(int assigned, int total) {

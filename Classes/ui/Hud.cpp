@@ -639,6 +639,12 @@ void Hud::donePressed() {
     }
 }
 
+// The switch is kept at once rather than with the next change of coins.
+void Hud::saveSoundSetting() {
+    MainClass* m = mainScene();
+    if (m && m->game && !m->game->gameLoading && m->sqlHelper) m->sqlHelper->savePlayerHud();
+}
+
 void Hud::soundOff() {
     Utility::saveGame();
     Audio::getInstance()->pauseBackgroundMusic();
@@ -646,6 +652,7 @@ void Hud::soundOff() {
     Utility::isMusicOn = false;
     setMemberVisible("soundButton", false);
     setMemberVisible("soundButtonOff", true);
+    saveSoundSetting();
 }
 
 void Hud::soundOn() {
@@ -653,6 +660,7 @@ void Hud::soundOn() {
     a->resumeBackgroundMusic();
     a->resumeAllEffects();
     Utility::isMusicOn = true;
+    saveSoundSetting();
     // Music that never started (the game was loaded with the sound off) starts now.
     if (!a->isBackgroundMusicPlaying()) {
         MainClass* m = mainScene();

@@ -106,6 +106,7 @@ private:
     void pressedByName(const std::string& name);
     void freeCashOffer(int tag);
     void donePressed();
+    void saveSoundSetting();
     void soundOff();
     void soundOn();
     bool tutorialPagesShowing() const;

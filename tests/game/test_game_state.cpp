@@ -85,12 +85,13 @@ TEST_F(GameState, EnoughIsEnoughAndSpendingToZeroIsAllowed) {
     EXPECT_EQ(hudRow(), "1|0|0|0|0|0|0|1");
 }
 
-TEST_F(GameState, EveryCounterChangeWritesTheCurrentXpButXpAloneWritesNothing) {
+TEST_F(GameState, ExperienceIsWrittenAtOnceAndWithEveryCounterChange) {
+    // Quitting right after a reward must not lose it.
     g->setPlayerXP(75);
-    EXPECT_EQ(sqlOne(workingCopy(), "SELECT XP FROM PlayerHUD"), "0");
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT XP FROM PlayerHUD"), "75");
+    EXPECT_TRUE(logged("Operation done successfully"));
     g->addToPlayerConmat(3);
     EXPECT_EQ(hudRow(), "1|0|75|0|3|0|0|1");
-    EXPECT_TRUE(logged("Operation done successfully"));
 }
 
 TEST_F(GameState, WorkerCountsStayConsistent) {
