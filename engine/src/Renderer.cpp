@@ -20,6 +20,61 @@ constexpr int kQuadIndices[6] = {0, 1, 3, 1, 2, 3};
 constexpr int kTurnedTexelIndices[6] = {0, 1, 2, 2, 3, 0};
 
 SDL_BlendMode toSdl(BlendMode m) { return m == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+// An upright copy along one axis: `texels` texels, counted from the screen's left (or top)
+// side of the picture, over `pixels` pixels from `pixel`.
+struct Cut {
+    int texel, texels, pixel, pixels;
+};
+
+constexpr long kCutSearch = 128;  // texels looked through for a clean place to cut
+constexpr long kCutSlack = 128;   // a cut may miss a pixel edge by 1/kCutSlack of a pixel
+
+// The pixel (from the copy's start) where the edge before texel `k` lands, when it lands on
+// a pixel edge, give or take the slack; -1 otherwise.
+long edgePixel(long k, long pixels, long texels) {
+    const long q = k * pixels / texels, r = k * pixels % texels;
+    if (r * kCutSlack <= texels) return q;
+    if ((texels - r) * kCutSlack <= texels) return q + 1;
+    return -1;
+}
+
+// Cuts a copy of `texels` texels over pixels [p0, p0 + len) down to what covers [a0, a1).
+// SDL copies whole texels onto whole pixels, so a cut is only made where a texel edge meets
+// a pixel edge: what is left then shows every texel on the pixels the whole copy shows it
+// on. A side with no such place near enough is left whole.
+Cut cutAxis(int p0, int len, int texels, int a0, int a1) {
+    long first = 0, last = texels, from = 0, to = len;
+    if (a0 > p0) {
+        const long under = std::min<long>(texels, long(a0 - p0) * texels / len);  // texel under a0
+        for (long k = under; k >= std::max(0L, under - kCutSearch); --k) {
+            const long px = edgePixel(k, len, texels);
+            if (px >= 0 && px <= a0 - p0) {
+                first = k;
+                from = px;
+                break;
+            }
+        }
+    }
+    if (a1 < p0 + len) {
+        const long past = std::max(0L, (long(a1 - p0) * texels + len - 1) / len);  // first edge at or after a1
+        for (long k = past; k <= std::min<long>(texels, past + kCutSearch); ++k) {
+            const long px = edgePixel(k, len, texels);
+            if (px >= 0 && px >= a1 - p0) {
+                last = k;
+                to = px;
+                break;
+            }
+        }
+    }
+    return {int(first), int(last - first), int(p0 + from), int(to - from)};
+}
+
+// Room a scratch target may need beyond the output for the part texels at a cut copy's ends.
+constexpr int kScratchMargin = 512;
+// Upright pictures wholly in view and scaled also go through the scratch target: SDL's own
+// scaled blend is several times slower than its stretch followed by a plain blend.
+constexpr bool kScratchInView = true;
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl, Size designSize) : sdl_(sdl), design_(designSize) {
@@ -30,7 +85,9 @@ Renderer::Renderer(SDL_Renderer* sdl, Size designSize) : sdl_(sdl), design_(desi
     setOutputSize(w, h);
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    for (Scratch& sc : scratch_) SDL_DestroyTexture(sc.tex);
+}
 
 void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
     outW_ = std::max(0, pixelWidth);
@@ -60,6 +117,7 @@ void Renderer::beginFrame(Color4B clear) {
     idx_.clear();
     batchTex_ = nullptr;
     blend_ = batchBlend_ = BlendMode::Normal;
+    inRun_ = false;
     clips_.clear();
     if (!sdl_) return;
     updateOutputSize();
@@ -83,6 +141,10 @@ bool Renderer::culled(const Vec2* px, int n) {
     if (!clips_.empty()) area = clips_.back();
     bool out = maxX <= area.x0 || minX >= area.x1 || maxY <= area.y0 || minY >= area.y1 || maxX <= minX ||
                maxY <= minY;
+    if (!clips_.empty()) {
+        const Area a = drawArea();
+        out = out || a.x1 <= a.x0 || a.y1 <= a.y0;  // an empty clip shows nothing
+    }
     if (out) ++stats_.culled;
     return out;
 }
@@ -100,6 +162,23 @@ void Renderer::beginBatch(SDL_Texture* tex) {
     if (!idx_.empty() && (tex != batchTex_ || blend_ != batchBlend_)) flush();
     batchTex_ = tex;
     batchBlend_ = blend_;
+    joinRun(tex);
+}
+
+// Copies go straight to SDL, after whatever geometry is pending.
+void Renderer::beginCopy(SDL_Texture* tex) {
+    if (!idx_.empty()) flush();
+    joinRun(tex);
+}
+
+// Quads of one texture and blend mode, in a row under one clip, are one batch however they
+// go out: one geometry submission, or copies and geometry on the software path.
+void Renderer::joinRun(SDL_Texture* tex) {
+    if (inRun_ && tex == runTex_ && blend_ == runBlend_) return;
+    ++stats_.batches;
+    inRun_ = true;
+    runTex_ = tex;
+    runBlend_ = blend_;
 }
 
 void Renderer::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize, const AffineTransform& toWorld,
@@ -117,7 +196,9 @@ void Renderer::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize
     float l = 0, r = src.size.width, t = 0, b = src.size.height;
     if (flipX) std::swap(l, r);
     if (flipY) std::swap(t, b);
-    if (software_ && !rotated && copyTurnedQuad(tex, src, px, tint, flipX, flipY)) return;
+    if (software_ && !rotated &&
+        (copyTurnedQuad(tex, src, px, tint, flipX, flipY) || copyUprightQuad(tex, src, px, tint, flipX, flipY)))
+        return;
     const Vec2 upright[4] = {{l, b}, {r, b}, {r, t}, {l, t}};
     const float tw = float(tex->getPixelsWide()), th = float(tex->getPixelsHigh());
 
@@ -151,7 +232,7 @@ bool Renderer::copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, C
     const bool mirroredY = ex.x * ey.y - ex.y * ey.x > 0;  // content y runs down the screen
     if (upright < 1e-3f) return false;  // upright, mirrored or not: SDL copies it already
     if (std::fabs(ex.x * ey.x + ex.y * ey.y) > 1e-3f * w * h) return false;  // skewed
-    flush();
+    beginCopy(tex->sdl());
     const Vec2 c = (px[0] + px[2]) * 0.5f;
     SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
     SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
@@ -165,8 +246,111 @@ bool Renderer::copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, C
     SDL_RenderCopyExF(sdl_, t, &s, &dst, angle, nullptr, SDL_RendererFlip(flip));
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
-    ++stats_.batches;
     ++stats_.quads;
+    return true;
+}
+
+// SDL's software renderer scales a copy reaching past the output whole into a scratch surface
+// of its own (allocated each time) and only then clips it, so a big picture mostly off screen
+// costs its full size. An upright quad therefore goes out as one SDL copy cut down to the part
+// that can show. False when the quad is not upright or its texels are not whole (geometry
+// handles those).
+bool Renderer::copyUprightQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX,
+                               bool flipY) {
+    if (px[0].y != px[1].y || px[0].x != px[3].x) return false;
+    const int sx = int(src.origin.x), sy = int(src.origin.y), sw = int(src.size.width), sh = int(src.size.height);
+    if (float(sx) != src.origin.x || float(sy) != src.origin.y || float(sw) != src.size.width ||
+        float(sh) != src.size.height || sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || sx + sw > tex->getPixelsWide() ||
+        sy + sh > tex->getPixelsHigh())
+        return false;
+    constexpr float kFar = 1 << 24;  // beyond this the pixel maths below would overflow
+    for (int i = 0; i < 4; ++i)
+        if (std::fabs(px[i].x) > kFar || std::fabs(px[i].y) > kFar) return false;
+    // Snapped to whole pixels already; corner 0 shows the picture's bottom-left texel.
+    const int x0 = int(std::min(px[0].x, px[1].x)), x1 = int(std::max(px[0].x, px[1].x));
+    const int y0 = int(std::min(px[0].y, px[3].y)), y1 = int(std::max(px[0].y, px[3].y));
+    const bool mirrorX = flipX != (px[1].x < px[0].x), mirrorY = flipY != (px[3].y > px[0].y);
+    const Area area = drawArea();
+    const Cut cx = cutAxis(x0, x1 - x0, sw, area.x0, area.x1);
+    const Cut cy = cutAxis(y0, y1 - y0, sh, area.y0, area.y1);
+    if (cx.texels <= 0 || cy.texels <= 0 || cx.pixels <= 0 || cy.pixels <= 0) {
+        ++stats_.culled;  // nothing left once snapped and cut
+        return true;
+    }
+    const SDL_Rect s{mirrorX ? sx + sw - cx.texel - cx.texels : sx + cx.texel,
+                     mirrorY ? sy + sh - cy.texel - cy.texels : sy + cy.texel, cx.texels, cy.texels};
+    const SDL_Rect d{cx.pixel, cy.pixel, cx.pixels, cy.pixels};
+    const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+    const bool scaled = s.w != d.w || s.h != d.h;
+    const bool inView = x0 >= area.x0 && y0 >= area.y0 && x1 <= area.x1 && y1 <= area.y1;
+    const bool onOutput = x0 >= 0 && y0 >= 0 && x1 <= outW_ && y1 <= outH_;
+
+    SDL_Texture* t = tex->sdl();
+    beginCopy(t);
+    SDL_SetTextureBlendMode(t, toSdl(blend_));
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
+    if (tinted) {
+        SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(t, tint.a);
+    }
+    if (flip) {
+        SDL_RenderCopyEx(sdl_, t, &s, &d, 0, nullptr, SDL_RendererFlip(flip));
+    } else if (!scaled) {
+        SDL_RenderCopy(sdl_, t, &s, &d);
+    } else if ((inView && !kScratchInView) || !scaleThroughScratch(t, s, d, tint)) {
+        // SDL scales it itself. Past the output edge it blends the way the scratch does only
+        // while the copy still reaches past the edge, so there the whole copy goes.
+        if (onOutput) {
+            SDL_RenderCopy(sdl_, t, &s, &d);
+        } else {
+            const SDL_Rect ws{sx, sy, sw, sh}, wd{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderCopy(sdl_, t, &ws, &wd);
+        }
+    }
+    if (tinted) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+    }
+    ++stats_.quads;
+    return true;
+}
+
+// What SDL does with a scaled copy reaching past the output: stretch it unblended into a
+// scratch picture, then blend that unscaled. Here the scratch is kept between frames and the
+// copy has been cut first. The result is pixel for pixel SDL's, and since the plain blend is
+// exact at any clip rect, exact there too (SDL's own scaled copy shifts its texels when a clip
+// rect cuts it). False when no scratch target can be had.
+bool Renderer::scaleThroughScratch(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, Color4B tint) {
+    Uint32 format = 0;
+    if (SDL_GetRenderTarget(sdl_) || SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0) return false;
+    if (dst.w > outW_ + kScratchMargin || dst.h > outH_ + kScratchMargin) return false;
+    // The stretch is a plain one only between pictures of one format.
+    auto sc = std::find_if(scratch_.begin(), scratch_.end(), [&](const Scratch& x) { return x.format == format; });
+    if (sc == scratch_.end() || sc->w < dst.w || sc->h < dst.h) {
+        const int w = std::max({dst.w, outW_, sc == scratch_.end() ? 0 : sc->w});
+        const int h = std::max({dst.h, outH_, sc == scratch_.end() ? 0 : sc->h});
+        SDL_Texture* t = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!t) return false;
+        if (sc == scratch_.end()) {
+            scratch_.push_back({format, w, h, t});
+            sc = scratch_.end() - 1;
+        } else {
+            SDL_DestroyTexture(sc->tex);
+            *sc = {format, w, h, t};
+        }
+    }
+    const SDL_Rect inner{0, 0, dst.w, dst.h};
+    if (SDL_SetRenderTarget(sdl_, sc->tex) != 0) return false;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_RenderCopy(sdl_, tex, &src, &inner);
+    SDL_SetRenderTarget(sdl_, nullptr);  // brings back the output's viewport and clip rect
+    SDL_SetTextureBlendMode(tex, toSdl(blend_));
+    SDL_SetTextureBlendMode(sc->tex, toSdl(blend_));
+    SDL_SetTextureColorMod(sc->tex, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(sc->tex, tint.a);
+    SDL_RenderCopy(sdl_, sc->tex, &inner, &dst);
     return true;
 }
 
@@ -203,7 +387,8 @@ void Renderer::drawTriangles(Texture2D* tex, const std::vector<Vec2>& pos, const
     SDL_Texture* sdlTex = tex ? tex->sdl() : nullptr;
     if (tex && (!sdlTex || uv.size() < pos.size())) return;
     const size_t n = pos.size() - pos.size() % 3;
-    std::vector<Vec2> px(n);
+    std::vector<Vec2>& px = triPx_;
+    px.resize(n);
     for (size_t i = 0; i < n; ++i) px[i] = designToPixels(toWorld.apply(pos[i]));
     if (culled(px.data(), int(n))) return;
     beginBatch(sdlTex);
@@ -236,24 +421,28 @@ void Renderer::flush() {
                           reinterpret_cast<const SDL_Color*>(col_.data()), sizeof(SDL_Color),
                           batchTex_ ? uv_.data() : nullptr, 2 * sizeof(float), int(xy_.size() / 2), idx_.data(),
                           int(idx_.size()), sizeof(int));
-    ++stats_.batches;
     xy_.clear();
     uv_.clear();
     col_.clear();
     idx_.clear();
 }
 
+// The pixels drawing may reach: the output, or the current clip as SDL applies it.
+Renderer::Area Renderer::drawArea() const {
+    if (clips_.empty()) return {0, 0, outW_, outH_};
+    const PixelRect& c = clips_.back();
+    const int x0 = int(std::lround(c.x0)), y0 = int(std::lround(c.y0));
+    return {x0, y0, std::max(x0, int(std::lround(c.x1))), std::max(y0, int(std::lround(c.y1)))};
+}
+
 void Renderer::applyClip() {
+    inRun_ = false;
     if (clips_.empty()) {
         SDL_RenderSetClipRect(sdl_, nullptr);
         return;
     }
-    const PixelRect& c = clips_.back();
-    SDL_Rect r;
-    r.x = int(std::lround(c.x0));
-    r.y = int(std::lround(c.y0));
-    r.w = std::max(0, int(std::lround(c.x1)) - r.x);
-    r.h = std::max(0, int(std::lround(c.y1)) - r.y);
+    const Area a = drawArea();
+    SDL_Rect r{a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0};
     // SDL takes an empty rect as "no clipping"; an empty clip culls everything instead.
     if (r.w == 0 || r.h == 0) r = SDL_Rect{0, 0, 1, 1};
     SDL_RenderSetClipRect(sdl_, &r);

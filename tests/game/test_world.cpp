@@ -652,6 +652,7 @@ TEST_F(WorldTest, TileStepsTouchTheScreenPointOverTheTile) {
     EXPECT_EQ(names, (std::vector<std::string>{"tap-tile/2", "drag-tile/5"}));
 
     rebuildWorld();
+    eng::Ptr<World> keep(main->world);  // off the scene but still referenced by MainClass
     main->world->removeFromParent();
     EXPECT_FALSE(WorldScriptCommands::tapTile({"45", "42"}, points, seconds, error));
     EXPECT_NE(error.find("no map"), std::string::npos);

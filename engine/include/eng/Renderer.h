@@ -7,6 +7,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace eng {
 
@@ -16,8 +17,10 @@ enum class BlendMode { Normal, Additive };
 
 struct RenderStats {
     int quads = 0;
-    int batches = 0;  // SDL geometry submissions this frame
-    int culled = 0;   // quads skipped because they were off screen
+    // Runs of quads sharing a texture, blend mode and clip: SDL geometry submissions this
+    // frame (on SDL's software renderer upright and turned quads go out as copies instead).
+    int batches = 0;
+    int culled = 0;  // quads skipped because they were off screen
 };
 
 class Renderer {
@@ -59,26 +62,41 @@ public:
     const RenderStats& stats() const { return stats_; }
 
 private:
+    struct PixelRect { float x0, y0, x1, y1; };
+    struct Area { int x0, y0, x1, y1; };  // whole pixels
     void updateOutputSize();
     bool culled(const Vec2* px, int n);
     void beginBatch(SDL_Texture* tex);
+    void beginCopy(SDL_Texture* tex);
+    void joinRun(SDL_Texture* tex);
+    Area drawArea() const;
     void applyClip();
     void snapUpright(Vec2* px) const;
     bool copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX, bool flipY);
+    bool copyUprightQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX, bool flipY);
+    bool scaleThroughScratch(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, Color4B tint);
     SDL_Renderer* sdl_;
-    bool software_ = false;  // SDL's software renderer: turned quads go out as rotated copies
+    bool software_ = false;  // SDL's software renderer: upright and turned quads go out as copies
     Size design_;
     int outW_ = 0, outH_ = 0;
     float sx_ = 1, sy_ = 1;
     RenderStats stats_;
     SDL_Texture* batchTex_ = nullptr;
     BlendMode blend_ = BlendMode::Normal, batchBlend_ = BlendMode::Normal;
+    // The run of quads the last one belonged to, for the batch count.
+    bool inRun_ = false;
+    SDL_Texture* runTex_ = nullptr;
+    BlendMode runBlend_ = BlendMode::Normal;
     std::vector<float> xy_;  // pixels
     std::vector<float> uv_;
     std::vector<Color4B> col_;
     std::vector<int> idx_;
-    struct PixelRect { float x0, y0, x1, y1; };
+    std::vector<Vec2> triPx_;
     std::vector<PixelRect> clips_;  // pixels, already intersected with their parents
+    // Render targets that scaled copies are stretched into before being blended (software
+    // path), one per texel format, grown as needed.
+    struct Scratch { unsigned format; int w, h; SDL_Texture* tex; };
+    std::vector<Scratch> scratch_;
 };
 
 }  // namespace eng
