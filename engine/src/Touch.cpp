@@ -39,6 +39,15 @@ void sortEntries(std::vector<std::shared_ptr<E>>& v) {
     });
 }
 
+// Puts a new entry (the newest, so first among equal priorities) where sorting would,
+// without sorting again: towns register thousands of handlers while they load.
+template <class E>
+void insertSorted(std::vector<std::shared_ptr<E>>& v, std::shared_ptr<E> e) {
+    auto at = std::lower_bound(v.begin(), v.end(), e->priority,
+                               [](const std::shared_ptr<E>& x, int p) { return x->priority < p; });
+    v.insert(at, std::move(e));
+}
+
 enum class Phase { Began, Moved, Ended, Cancelled };
 
 // A handler that is also a node (a layer) stays alive through its own callback even when
@@ -76,8 +85,7 @@ void TouchDispatcher::addTargetedHandler(TargetedTouchHandler* h, int priority, 
     e->priority = priority;
     e->swallows = swallowsTouches;
     e->order = impl_->nextOrder++;
-    impl_->targeted.push_back(e);
-    sortEntries(impl_->targeted);
+    insertSorted(impl_->targeted, std::move(e));
 }
 
 void TouchDispatcher::addStandardHandler(StandardTouchHandler* h, int priority) {
@@ -87,8 +95,7 @@ void TouchDispatcher::addStandardHandler(StandardTouchHandler* h, int priority) 
     e->h = h;
     e->priority = priority;
     e->order = impl_->nextOrder++;
-    impl_->standard.push_back(e);
-    sortEntries(impl_->standard);
+    insertSorted(impl_->standard, std::move(e));
 }
 
 void TouchDispatcher::removeHandler(const void* h) {
