@@ -603,6 +603,11 @@ void Building::addConstructionClip() {
         h = base->getContentSize().height;
         holder->addChild(base, 0);
     }
+    // The site art is drawn for the largest footprint: shrink it (never enlarge it) to the
+    // footprint's width, so a small house's site stays off its neighbours' tiles. The
+    // countdown and the speed-up button sit on the container and keep their places.
+    if (World* wld = world())
+        holder->setScale(siteScaleFor(rowOccupied, columnOccupied, wld->getTileSize().width, w));
     struct Clip {
         const char* prefix;
         Vec2 at;
@@ -646,6 +651,13 @@ void Building::addConstructionClip() {
     button->setTouchUpInside([self](ControlButton*) { self->Building::speedUpPressed(); });
     site->addChild(button, 10);
     speedUpButton = button;
+}
+
+float Building::siteScaleFor(int rows, int columns, float tileWidth, float siteWidth) {
+    if (siteWidth <= 0 || tileWidth <= 0 || rows <= 0 || columns <= 0) return 1.0f;
+    // An isometric footprint of rows x columns tiles is (rows + columns) half tiles wide.
+    const float footprintWidth = (rows + columns) * tileWidth / 2;
+    return std::min(1.0f, footprintWidth / siteWidth);
 }
 
 void Building::removeConstructionSite() {

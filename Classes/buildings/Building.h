@@ -104,6 +104,9 @@ public:
     static std::string patchPictureFor(int area, bool green);
     // Tile ids of the footprint anchored at `anchor`, i-major: (ax - i, ay - j).
     static std::vector<int> footprintTiles(const eng::Vec2& anchor, int rows, int columns);
+    // Scale of the construction site art on a rows x columns footprint of tiles `tileWidth`
+    // wide: the footprint's width over the art's, at most 1.
+    static float siteScaleFor(int rows, int columns, float tileWidth, float siteWidth);
     static int tileIdOf(const eng::Vec2& tile);
     // The owner text of the anchor tile: type "-" uid.
     std::string ownerText() const;

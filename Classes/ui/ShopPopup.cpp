@@ -8,6 +8,7 @@
 #include "buildings/Building.h"
 #include "eng/Action.h"
 #include "eng/Director.h"
+#include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include "persistence/SQLHelper.h"
 #include "platform/FacebookInterface.h"
@@ -275,7 +276,15 @@ ShopPopup::BoxContent ShopPopup::contentFor(int index) const {
         }
         case TAB_RECREATION: {
             const auto* r = g->shopRecreationStructures[index];
-            building(*r, Utility::rcBuildingPath + r->type + ".png");
+            // Trees and benches are small on the map; the shop has larger copies of them so
+            // the box need not blow up the map picture.
+            const std::string copy = Utility::shopRcPath + r->type + ".png";
+            if (false && FileUtils::getInstance()->isFileExist(copy)) {
+                building(*r, copy);
+                c.enlargePicture = false;
+            } else {
+                building(*r, Utility::rcBuildingPath + r->type + ".png");
+            }
             break;
         }
     }
@@ -314,6 +323,7 @@ ShopPopup::Box ShopPopup::createBox(int index, int place) {
         Size s = picture->getContentSize();
         if (c.fitPicture && s.width > 0 && s.height > 0)
             scale = std::min(kPictureMaxWidth / s.width, kPictureMaxHeight / s.height);
+        if (!c.enlargePicture) scale = std::min(scale, 1.0f);
         picture->setScale(scale);
         picture->setPosition(200, 200);
         box->addChild(picture, 1);

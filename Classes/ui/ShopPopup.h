@@ -94,6 +94,8 @@ private:
         int coinPrice = 0, bmPrice = 0;
         bool coinEnabled = false, bmEnabled = false;
         bool fitPicture = true;
+        // false for art drawn at the box's size: fitted down, never up.
+        bool enlargePicture = true;
     };
     void openTab(int kind, int count, eng::ControlButton* tabButton);
     BoxContent contentFor(int index) const;

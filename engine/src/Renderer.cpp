@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "eng/Texture.h"
 
@@ -27,13 +28,14 @@ struct Cut {
     int texel, texels, pixel, pixels;
 };
 
-constexpr long kCutSearch = 128;  // texels looked through for a clean place to cut
-constexpr long kCutSlack = 128;   // a cut may miss a pixel edge by 1/kCutSlack of a pixel
+using I64 = std::int64_t;
+constexpr I64 kCutSearch = 128;  // texels looked through for a clean place to cut
+constexpr I64 kCutSlack = 128;   // a cut may miss a pixel edge by 1/kCutSlack of a pixel
 
 // The pixel (from the copy's start) where the edge before texel `k` lands, when it lands on
 // a pixel edge, give or take the slack; -1 otherwise.
-long edgePixel(long k, long pixels, long texels) {
-    const long q = k * pixels / texels, r = k * pixels % texels;
+I64 edgePixel(I64 k, I64 pixels, I64 texels) {
+    const I64 q = k * pixels / texels, r = k * pixels % texels;
     if (r * kCutSlack <= texels) return q;
     if ((texels - r) * kCutSlack <= texels) return q + 1;
     return -1;
@@ -44,11 +46,11 @@ long edgePixel(long k, long pixels, long texels) {
 // a pixel edge: what is left then shows every texel on the pixels the whole copy shows it
 // on. A side with no such place near enough is left whole.
 Cut cutAxis(int p0, int len, int texels, int a0, int a1) {
-    long first = 0, last = texels, from = 0, to = len;
+    I64 first = 0, last = texels, from = 0, to = len;
     if (a0 > p0) {
-        const long under = std::min<long>(texels, long(a0 - p0) * texels / len);  // texel under a0
-        for (long k = under; k >= std::max(0L, under - kCutSearch); --k) {
-            const long px = edgePixel(k, len, texels);
+        const I64 under = std::min<I64>(texels, I64(a0 - p0) * texels / len);  // the texel at a0
+        for (I64 k = under; k >= std::max<I64>(0, under - kCutSearch); --k) {
+            const I64 px = edgePixel(k, len, texels);
             if (px >= 0 && px <= a0 - p0) {
                 first = k;
                 from = px;
@@ -57,9 +59,9 @@ Cut cutAxis(int p0, int len, int texels, int a0, int a1) {
         }
     }
     if (a1 < p0 + len) {
-        const long past = std::max(0L, (long(a1 - p0) * texels + len - 1) / len);  // first edge at or after a1
-        for (long k = past; k <= std::min<long>(texels, past + kCutSearch); ++k) {
-            const long px = edgePixel(k, len, texels);
+        const I64 past = std::max<I64>(0, (I64(a1 - p0) * texels + len - 1) / len);  // first edge from a1 on
+        for (I64 k = past; k <= std::min<I64>(texels, past + kCutSearch); ++k) {
+            const I64 px = edgePixel(k, len, texels);
             if (px >= 0 && px >= a1 - p0) {
                 last = k;
                 to = px;
@@ -72,8 +74,9 @@ Cut cutAxis(int p0, int len, int texels, int a0, int a1) {
 
 // Room a scratch target may need beyond the output for the part texels at a cut copy's ends.
 constexpr int kScratchMargin = 512;
-// Upright pictures wholly in view and scaled also go through the scratch target: SDL's own
-// scaled blend is several times slower than its stretch followed by a plain blend.
+// Scaled upright pictures wholly in view go through the scratch target too: SDL's own scaled
+// blend is several times slower than its stretch plus a plain blend, and rounds see-through
+// texels differently (by a few in 255) from the same picture reaching past the output.
 constexpr bool kScratchInView = true;
 }  // namespace
 
@@ -294,7 +297,12 @@ bool Renderer::copyUprightQuad(Texture2D* tex, const Rect& src, const Vec2* px, 
         SDL_SetTextureAlphaMod(t, tint.a);
     }
     if (flip) {
-        SDL_RenderCopyEx(sdl_, t, &s, &d, 0, nullptr, SDL_RendererFlip(flip));
+        // SDL mirrors a whole picture shown unscaled without converting it first, which
+        // rounds see-through texels a little differently: such a copy goes whole.
+        const bool whole = sx == 0 && sy == 0 && sw == tex->getPixelsWide() && sh == tex->getPixelsHigh();
+        const SDL_Rect ws{sx, sy, sw, sh}, wd{x0, y0, x1 - x0, y1 - y0};
+        const bool keepWhole = whole && ws.w == wd.w && ws.h == wd.h;
+        SDL_RenderCopyEx(sdl_, t, keepWhole ? &ws : &s, keepWhole ? &wd : &d, 0, nullptr, SDL_RendererFlip(flip));
     } else if (!scaled) {
         SDL_RenderCopy(sdl_, t, &s, &d);
     } else if ((inView && !kScratchInView) || !scaleThroughScratch(t, s, d, tint)) {

@@ -1,5 +1,6 @@
 // Drawing through the headless backend: where things land, blending, batching, culling,
-// screenshots, and the window backend's input and settings (on SDL's dummy video driver).
+// pictures cut to the screen, screenshots, and the window backend's input and settings (on
+// SDL's dummy video driver).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -367,6 +368,253 @@ TEST_F(RenderTest, ClipStackNestsAndEmptyClipDrawsNothing) {
     EXPECT_TRUE(near(at(150, 150), kBlue));
     EXPECT_TRUE(near(at(505, 505), kBlack));
     EXPECT_TRUE(near(at(50, 50), kBlack));
+    EXPECT_TRUE(near(pixel(0, 0), kBlack));  // not even the corner SDL is left with
+}
+
+// ---------------------------------------------------------------- pictures cut to the screen
+
+// Big scaled pictures mostly off screen are cut to the part that shows before SDL sees them.
+// Whatever is cut, the screen must show what SDL draws for the whole copy.
+
+// Every texel its own colour (x in red, y in green), its alpha cycling through clear, solid
+// and see-through values unless `solid`.
+Ptr<Texture2D> patternTexture(int w, int h, bool solid = false) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    const Uint8 alphas[5] = {255, 0, 200, 255, 77};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Uint8 a = solid ? 255 : alphas[(x + 2 * y) % 5];
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                SDL_MapRGBA(s->format, Uint8(x), Uint8(y), Uint8(60 + (x ^ y) % 128), a);
+        }
+    Ptr<Texture2D> t = Texture2D::fromSurface(s, "pattern");
+    SDL_FreeSurface(s);
+    return t;
+}
+
+class CutTest : public RenderTest {
+protected:
+    static constexpr Color4B kBack{40, 90, 160, 255};
+    static constexpr Uint32 kBackPixel = 0x285AA0;  // kBack as screen() reads it
+    void SetUp() override {
+        RenderTest::SetUp();
+        dir->setClearColor(kBack);
+    }
+    // The whole output, colour only.
+    std::vector<Uint32> screen() {
+        std::vector<Uint32> px(1280 * 720);
+        SDL_RenderReadPixels(dir->getBackend()->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 1280 * 4);
+        for (Uint32& p : px) p &= 0xFFFFFF;
+        return px;
+    }
+    // A sprite of `tex` scaled by `scale`, its top-left corner at output pixel (x, y).
+    Ptr<Sprite> place(Texture2D* tex, float scale, float x, float y) {
+        auto sp = Sprite::createWithTexture(tex);
+        sp->setAnchorPoint(Vec2(0, 0));
+        sp->setScale(scale);
+        sp->setPosition(x, 720 - y - tex->getPixelsHigh() * scale);
+        scene->addChild(sp);
+        return sp;
+    }
+    // What SDL draws for the whole picture as one copy, uncut.
+    std::vector<Uint32> sdlCopy(Texture2D* tex, SDL_Rect src, SDL_Rect dst, int flip, Color4B tint,
+                                SDL_BlendMode mode) {
+        SDL_Renderer* r = dir->getBackend()->renderer();
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawColor(r, kBack.r, kBack.g, kBack.b, 255);
+        SDL_RenderClear(r);
+        SDL_SetTextureBlendMode(tex->sdl(), mode);
+        SDL_SetTextureColorMod(tex->sdl(), tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(tex->sdl(), tint.a);
+        SDL_RenderCopyEx(r, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex->sdl(), 255);
+        SDL_SetTextureBlendMode(tex->sdl(), SDL_BLENDMODE_BLEND);
+        SDL_RenderFlush(r);
+        return screen();
+    }
+};
+
+// Pixels of `got` differing from `want` inside [x0, x1) x [y0, y1), with the first few named.
+::testing::AssertionResult samePixels(const std::vector<Uint32>& got, const std::vector<Uint32>& want, int x0 = 0,
+                                      int y0 = 0, int x1 = 1280, int y1 = 720) {
+    int bad = 0;
+    std::ostringstream first;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (got[y * 1280 + x] != want[y * 1280 + x] && ++bad <= 3)
+                first << " (" << x << "," << y << "): " << std::hex << got[y * 1280 + x] << " not "
+                      << want[y * 1280 + x] << std::dec;
+    if (bad == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << bad << " pixels differ, first" << first.str();
+}
+
+TEST_F(CutTest, BigScaledPicturesMostlyOffScreenShowWhatTheWholeCopyShows) {
+    struct Case {
+        const char* name;
+        float scale;
+        int x, y;  // top-left corner, output pixels
+        bool flipX, flipY;
+        Color3B colour;
+        uint8_t opacity;
+        bool additive;
+        Rect part{};  // of the texture, when not all of it
+        bool negativeScale = false;  // mirrored by the node's scale instead of flipped
+    } cases[] = {
+        {"x2 past the left edge", 2, -250, 100, false, false, Color3B::WHITE, 255, false},
+        {"x3 past the top-right corner", 3, 1180, -300, false, false, Color3B::WHITE, 255, false},
+        {"x1.5 past the bottom", 1.5f, 500, 680, false, false, Color3B::WHITE, 255, false},
+        {"x0.7 past the left edge", 0.7f, -100, 300, false, false, Color3B::WHITE, 255, false},
+        {"x10 past all four edges", 10, -117, -203, false, false, Color3B::WHITE, 255, false},
+        {"mirrored, x2 past the right edge", 2, 1220, 50, true, false, Color3B::WHITE, 255, false},
+        {"upside down, x2 past the top", 2, 300, -200, false, true, Color3B::WHITE, 255, false},
+        {"tinted and faded, x2 past the left edge", 2, -250, 100, false, false, Color3B(255, 128, 64), 160, false},
+        {"additive, x3 past the top-left corner", 3, -400, -200, false, false, Color3B::WHITE, 255, true},
+        {"unscaled, mirrored, past the left edge", 1, -120, 200, true, false, Color3B::WHITE, 255, false},
+        {"x2, mirrored and upside down, past the bottom-right corner", 2, 1100, 600, true, true, Color3B::WHITE, 255,
+         false},
+        {"part of a sheet, unscaled, mirrored, past the top", 1, 400, -50, true, false, Color3B::WHITE, 255, false,
+         Rect(30, 20, 100, 90)},
+        {"part of a sheet, x2.5 past the right edge", 2.5f, 1100, 300, false, false, Color3B::WHITE, 255, false,
+         Rect(30, 20, 100, 90)},
+        {"mirrored by its scale, x2 past the left edge", 2, -250, 100, false, false, Color3B::WHITE, 255, false, Rect(),
+         true},
+    };
+    auto tex = patternTexture(160, 120);
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        const Rect part = c.part.size.width > 0 ? c.part : Rect(0, 0, 160, 120);
+        auto sp = Sprite::createWithSpriteFrame(SpriteFrame::create(tex, part));
+        sp->setAnchorPoint(Vec2(0, 0));
+        sp->setScale(c.scale);
+        sp->setPosition(float(c.x), 720 - c.y - part.size.height * c.scale);
+        if (c.negativeScale) {
+            sp->setScaleX(-c.scale);  // the picture now lies left of its position
+            sp->setPositionX(c.x + part.size.width * c.scale);
+        }
+        scene->addChild(sp);
+        sp->setFlippedX(c.flipX);
+        sp->setFlippedY(c.flipY);
+        sp->setColor(c.colour);
+        sp->setOpacity(c.opacity);
+        sp->setBlendAdditive(c.additive);
+        dir->drawScene();
+        EXPECT_EQ(stats().quads, 1) << c.name;
+        const std::vector<Uint32> got = screen();
+        const SDL_Rect src{int(part.origin.x), int(part.origin.y), int(part.size.width), int(part.size.height)};
+        const SDL_Rect whole{c.x, c.y, int(std::lround(src.w * c.scale)), int(std::lround(src.h * c.scale))};
+        const int flip = (c.flipX != c.negativeScale ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+        const Color4B tint(c.colour.r, c.colour.g, c.colour.b, c.opacity);
+        EXPECT_TRUE(samePixels(got, sdlCopy(tex, src, whole, flip, tint,
+                                            c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND)))
+            << c.name;
+    }
+}
+
+// Where no texel edge meets a pixel edge near the screen's edge (493 pixels for 200 texels),
+// each pixel still shows the texel under its centre. A pixel whose centre is within 0.03 of a
+// pixel of a texel edge may show either texel: SDL steps through texels in 1/65536ths.
+TEST_F(CutTest, OddScalesKeepEveryTexelWhereItBelongs) {
+    auto tex = patternTexture(200, 100, true);
+    const float scale = 2.465f;  // 200 texels over 493 pixels (the corners are rounded)
+    for (bool mirrored : {false, true}) {
+        scene->removeAllChildren();
+        const float left = mirrored ? 1040.25f : -400.75f;
+        auto sp = place(tex, scale, left, 300.25f);
+        sp->setFlippedX(mirrored);
+        dir->drawScene();
+        const std::vector<Uint32> got = screen();
+        const double x0 = std::round(left), x1 = std::round(left + 200.0 * scale);
+        const double y0 = std::round(300.25), y1 = std::round(300.25 + 100.0 * scale);
+        int checked = 0, wrong = 0;
+        std::ostringstream firstWrong;
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x) {
+                const Uint32 p = got[y * 1280 + x];
+                const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+                if (!inside) {
+                    wrong += p != kBackPixel;  // the background
+                    continue;
+                }
+                // Texel coordinates of the pixel's centre; either neighbour near an edge.
+                double u = (x + 0.5 - x0) * 200 / (x1 - x0), v = (y + 0.5 - y0) * 100 / (y1 - y0);
+                if (mirrored) u = 200 - u;
+                const double nearU = std::fabs(u - std::round(u)) * (x1 - x0) / 200;
+                const double nearV = std::fabs(v - std::round(v)) * (y1 - y0) / 100;
+                if (nearU < 0.03 || nearV < 0.03) continue;
+                ++checked;
+                const int tx = int(p >> 16 & 0xFF), ty = int(p >> 8 & 0xFF);
+                if (tx != int(u) || ty != int(v)) {
+                    if (wrong == 0)
+                        firstWrong << "(" << x << "," << y << ") shows texel " << tx << "," << ty << " not " << int(u)
+                                   << "," << int(v);
+                    ++wrong;
+                }
+            }
+        EXPECT_GT(checked, 15000) << "mirrored " << mirrored;
+        EXPECT_EQ(wrong, 0) << "mirrored " << mirrored << ": " << firstWrong.str();
+    }
+}
+
+// A clip rect cutting a scaled picture: inside it the picture as the whole copy shows it,
+// outside only the background. A clip edge falling inside a texel (x3 at an odd offset) must
+// not shift the texels.
+TEST_F(CutTest, ClipRectsCutScaledPicturesWithoutMovingTheirTexels) {
+    auto tex = patternTexture(160, 120, true);
+    struct Case {
+        const char* name;
+        float scale;
+        int x, y;
+        Rect clip;  // design points, y up
+    } cases[] = {
+        {"x3 past the clip's top and the output's left", 3, -200, 100, Rect(101, 201, 301, 301)},
+        {"x1.5 past the clip's right, all on the output", 1.5f, 500, 200, Rect(450, 300, 171, 200)},
+        {"x2 wholly inside the clip", 2, 500, 200, Rect(400, 100, 600, 600)},
+    };
+    auto n = make<DrawNode>();
+    scene->addChild(n);
+    for (const Case& c : cases) {
+        const Size size(160 * c.scale, 120 * c.scale);
+        n->fn = [&](Renderer& r, const AffineTransform& t) {
+            r.pushClip(c.clip);
+            const AffineTransform at = t.concat(AffineTransform{1, 0, 0, 1, float(c.x), 720 - c.y - size.height});
+            r.drawQuad(tex, Rect(0, 0, 160, 120), size, at, kWhite);
+            r.popClip();
+        };
+        dir->drawScene();
+        const std::vector<Uint32> got = screen();
+        const std::vector<Uint32> want =
+            sdlCopy(tex, SDL_Rect{0, 0, 160, 120}, SDL_Rect{c.x, c.y, int(size.width), int(size.height)}, 0, kWhite,
+                    SDL_BLENDMODE_BLEND);
+        const int cx0 = int(c.clip.getMinX()), cx1 = int(c.clip.getMaxX());
+        const int cy0 = 720 - int(c.clip.getMaxY()), cy1 = 720 - int(c.clip.getMinY());
+        EXPECT_TRUE(samePixels(got, want, cx0, cy0, cx1, cy1)) << c.name << ": inside the clip";
+        std::vector<Uint32> outside = got;
+        for (int y = cy0; y < cy1; ++y)
+            for (int x = cx0; x < cx1; ++x) outside[y * 1280 + x] = kBackPixel;
+        EXPECT_TRUE(samePixels(outside, std::vector<Uint32>(1280 * 720, kBackPixel))) << c.name << ": outside";
+    }
+}
+
+// A scaled picture blends alike wholly in view and reaching past the output's edge (SDL's own
+// scaled copy rounds see-through texels differently in the two cases).
+TEST_F(CutTest, ScaledPicturesBlendAlikeInViewAndPastTheEdge) {
+    auto tex = patternTexture(160, 120);
+    for (float scale : {2.0f, 1.5f}) {
+        scene->removeAllChildren();
+        place(tex, scale, 600, 200);
+        dir->drawScene();
+        const std::vector<Uint32> inView = screen();
+        scene->removeAllChildren();
+        place(tex, scale, -60, 200);  // 660 pixels to the left: the same texels on the same pixel phase
+        dir->drawScene();
+        const std::vector<Uint32> past = screen();
+        const int w = int(160 * scale), h = int(120 * scale);
+        std::vector<Uint32> moved(1280 * 720, 0);
+        for (int y = 200; y < 200 + h; ++y)
+            for (int x = 0; x < w - 60; ++x) moved[y * 1280 + 600 + 60 + x] = past[y * 1280 + x];
+        EXPECT_TRUE(samePixels(inView, moved, 660, 200, 600 + w, 200 + h)) << "x" << scale;
+    }
 }
 
 // ---------------------------------------------------------------- screenshots

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "HudTestSupport.h"
+#include "eng/Texture.h"
 #include "buildings/Factory.h"
 #include "buildings/RecreationStructure.h"
 #include "buildings/ResearchCenter.h"
@@ -154,6 +155,39 @@ TEST_F(ShopTest, EachTabListsItsCatalogueAndSendsItsScreenView) {
                                  s->materialButton, s->decorationlButton})
             disabledTabs += b->isEnabled() ? 0 : 1;
         EXPECT_EQ(disabledTabs, 1) << t.screen;
+    }
+}
+
+TEST_F(ShopTest, RecreationBoxesShowTheShopCopyAtMostAtItsOwnSize) {
+    // Types of our own, so the built art has no copy of them unless the case writes one.
+    const struct {
+        const char* type;
+        Size mapPicture, shopCopy;  // no copy when empty
+        const char* shown;
+        Size drawn;
+    } cases[] = {
+        {"tall_test_rc", {96, 172}, {192, 344}, "images/shop/rc/tall_test_rc.png", {200 * 192 / 344.0f, 200}},
+        {"low_test_rc", {100, 40}, {150, 60}, "images/shop/rc/low_test_rc.png", {150, 60}},
+        {"bare_test_rc", {100, 50}, {}, "images/game_assets/rc/bare_test_rc.png", {300, 150}},  // fitted as before
+    };
+    ShopPopup* s = open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        writePicture(extraAssets + Utility::rcBuildingPath + c.type + ".png", c.mapPicture.width, c.mapPicture.height);
+        if (c.shopCopy.width > 0)
+            writePicture(extraAssets + Utility::shopRcPath + c.type + ".png", c.shopCopy.width, c.shopCopy.height);
+        game->shopRecreationStructures[0]->type = c.type;
+        pressTag(s, 1);
+        pressTag(s, 6);
+        const Sprite* picture = nullptr;
+        for (const auto& child : s->getBoxes()[0].box->getChildren())
+            if (auto* sp = dynamic_cast<const Sprite*>(child.get()); sp && sp->getTexture() &&
+                                                                   sp->getTexture()->getKey().find("/rc/") != std::string::npos)
+                picture = sp;
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->getTexture()->getKey().ends_with(c.shown)) << picture->getTexture()->getKey();
+        EXPECT_NEAR(picture->getContentSize().width * picture->getScaleX(), c.drawn.width, 0.01f);
+        EXPECT_NEAR(picture->getContentSize().height * picture->getScaleY(), c.drawn.height, 0.01f);
     }
 }
 

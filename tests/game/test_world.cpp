@@ -444,6 +444,73 @@ TEST_F(WorldTest, AConstructionWhoseTimeRanOutWhileClosedCompletesOnTheFirstTick
     EXPECT_EQ(game->getPlayerXP(), xpBefore + 25);
 }
 
+TEST_F(WorldTest, TheConstructionSiteShrinksToItsFootprintAndItsWidgetsKeepTheirPlaces) {
+    // A construction sheet of our own: a 400 x 300 site picture and the truck's six frames.
+    writePng("images/animations/construction_animation.png", 460, 300, SDL_Color{150, 150, 150, 255});
+    std::string frames = "<key>constructionBuilding.png</key><dict><key>frame</key><string>{{0,0},{400,300}}"
+                         "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+                         "<key>sourceSize</key><string>{400,300}</string></dict>";
+    for (int k = 1; k <= 6; ++k)
+        frames += "<key>CementMixingTruck_000" + std::to_string(k) + ".png</key><dict><key>frame</key><string>{{400," +
+                  std::to_string(40 * (k - 1)) + "},{60,40}}</string><key>offset</key><string>{0,0}</string>"
+                  "<key>rotated</key><false/><key>sourceSize</key><string>{60,40}</string></dict>";
+    writeFile(extraAssets + "images/animations/construction_animation.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
+                  frames +
+                  "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName"
+                  "</key><string>construction_animation.png</string></dict></dict></plist>\n");
+
+    // Tiles are 128 wide here, so a footprint of r x c tiles is (r + c) x 64 wide.
+    const struct {
+        int rows, cols;
+        float width;  // of the site picture on the map
+    } cases[] = {
+        {1, 1, 128},
+        {2, 2, 256},
+        {2, 4, 384},
+        {4, 4, 400},  // the picture's own width: never enlarged
+    };
+    Vec2 tile(35, 35);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+        auto* rec = house("site" + std::to_string(c.rows) + std::to_string(c.cols) + "_res", c.rows, c.cols, 60);
+        world->renderResidence(0, world->getTileID(tile), rec);
+        Building* b = last();
+        ASSERT_TRUE(b->placeBuilding());
+        ASSERT_EQ(b->state, UNDER_CONSTRUCTION);
+        ASSERT_NE(b->constructionBatch, nullptr);
+        ASSERT_FALSE(b->constructionBatch->getChildren().empty());
+        const Node* picture = b->constructionBatch->getChildren().front().get();
+        const Vec2 base = b->getPosition();
+        auto onMap = [&](const Node* n, Vec2 p) { return world->convertToNodeSpace(n->convertToWorldSpace(p)); };
+
+        const Vec2 left = onMap(picture, Vec2(0, 0)), right = onMap(picture, Vec2(400, 0));
+        EXPECT_NEAR(right.x - left.x, c.width, 0.01f);
+        EXPECT_NEAR((left.x + right.x) / 2, base.x, 0.01f) << "centred on the footprint's bottom corner";
+        EXPECT_NEAR(left.y, base.y, 0.01f);
+        EXPECT_NEAR(onMap(picture, Vec2(0, 300)).y - base.y, 300 * c.width / 400, 0.01f) << "height in proportion";
+
+        // The clips shrink with the picture, about the same point.
+        const float s = c.width / 400;
+        const Node* truck = nullptr;
+        for (const auto& child : b->constructionBatch->getChildren())
+            if (child.get() != picture) truck = child.get();
+        ASSERT_NE(truck, nullptr);
+        const Vec2 at = world->convertToNodeSpace(truck->getParent()->convertToWorldSpace(truck->getPosition()));
+        EXPECT_NEAR(at.x, base.x + 30 * s, 0.01f);
+        EXPECT_NEAR(at.y, base.y + (150 - 30) * s, 0.01f);
+
+        // Countdown and speed-up stay where they are, at full size.
+        ASSERT_NE(b->speedUpButton, nullptr);
+        ASSERT_NE(b->constructionLabel, nullptr);
+        EXPECT_EQ(onMap(b->speedUpButton, b->speedUpButton->getAnchorPointInPoints()), base + Vec2(0, 310));
+        EXPECT_EQ(onMap(b->constructionLabel, b->constructionLabel->getAnchorPointInPoints()), base + Vec2(0, 240));
+        const Vec2 one = onMap(b->speedUpButton, Vec2(1, 0)) - onMap(b->speedUpButton, Vec2(0, 0));
+        EXPECT_NEAR(one.x, 1.0f, 1e-4f);
+        tile = tile + Vec2(10, 0);
+    }
+}
+
 TEST_F(WorldTest, ARestoredRepairKeepsItsLengthFromTheShop) {
     factoryRecord("tea_factory", 120);  // repairs take 6 s
     sqliteExec("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, World) VALUES "

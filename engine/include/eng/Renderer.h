@@ -1,6 +1,8 @@
 #pragma once
 // Draws textured and coloured geometry in design points onto the backend's SDL renderer.
-// Consecutive quads of one texture and blend mode go out in one SDL_RenderGeometry call.
+// Consecutive quads of one texture and blend mode go out in one SDL_RenderGeometry call; on
+// SDL's software renderer upright and turned pictures go out as copies instead, upright ones
+// cut down to the part the output (or clip) can show.
 #include <vector>
 
 #include "eng/Types.h"
@@ -25,6 +27,7 @@ struct RenderStats {
 
 class Renderer {
 public:
+    // `sdl` must outlive the renderer, which keeps scratch textures on it.
     Renderer(SDL_Renderer* sdl, Size designSize);
     ~Renderer();
     SDL_Renderer* sdl() const { return sdl_; }
