@@ -279,7 +279,7 @@ ShopPopup::BoxContent ShopPopup::contentFor(int index) const {
             // Trees and benches are small on the map; the shop has larger copies of them so
             // the box need not blow up the map picture.
             const std::string copy = Utility::shopRcPath + r->type + ".png";
-            if (false && FileUtils::getInstance()->isFileExist(copy)) {
+            if (FileUtils::getInstance()->isFileExist(copy)) {
                 building(*r, copy);
                 c.enlargePicture = false;
             } else {
