@@ -10,34 +10,26 @@
 #include "eng/Layer.h"
 #include "eng/Sprite.h"
 #include "eng/Widgets.h"
+#include "SceneFixture.h"
 
 using namespace eng;
 
 namespace {
 
-class ActionTest : public ::testing::Test {
+class ActionTest : public SceneFixture {
 protected:
     void SetUp() override {
-        Director::destroyInstance();
-        dir = Director::getInstance();
-        scene = Scene::create();
-        dir->runWithScene(scene);
+        SceneFixture::SetUp();
         node = Node::create();
         scene->addChild(node);
     }
     void TearDown() override {
         node.reset();
-        scene.reset();
-        Director::destroyInstance();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) dir->stepFrame(false);
+        SceneFixture::TearDown();
     }
     // Whole seconds of frames plus the first one, which only shows the start state.
     void run(float seconds) { frames(int(seconds * 60 + 0.5f) + 1); }
 
-    Director* dir = nullptr;
-    Ptr<Scene> scene;
     Ptr<Node> node;
 };
 

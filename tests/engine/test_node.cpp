@@ -7,26 +7,13 @@
 #include "eng/Director.h"
 #include "eng/Layer.h"
 #include "eng/Renderer.h"
+#include "SceneFixture.h"
 
 using namespace eng;
 
 namespace {
 
-class NodeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Director::destroyInstance();
-        dir = Director::getInstance();
-        scene = Scene::create();
-        dir->runWithScene(scene);
-    }
-    void TearDown() override {
-        scene.reset();
-        Director::destroyInstance();
-    }
-    Director* dir = nullptr;
-    Ptr<Scene> scene;
-};
+class NodeTest : public SceneFixture {};
 
 // Records what visit() hands to draw().
 struct Recorder : Node {

@@ -8,26 +8,14 @@
 #include "eng/Director.h"
 #include "eng/Layer.h"
 #include "eng/Scheduler.h"
+#include "SceneFixture.h"
 
 using namespace eng;
 
 namespace {
 
-class SchedulerTest : public ::testing::Test {
+class SchedulerTest : public SceneFixture {
 protected:
-    void SetUp() override {
-        Director::destroyInstance();
-        dir = Director::getInstance();
-        scene = Scene::create();
-        dir->runWithScene(scene);
-    }
-    void TearDown() override {
-        scene.reset();
-        Director::destroyInstance();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) dir->stepFrame(false);
-    }
     // A node on the running scene.
     Ptr<Node> onScene() {
         auto n = Node::create();
@@ -35,9 +23,6 @@ protected:
         return n;
     }
     unsigned long frame() const { return dir->getFrameCount(); }
-
-    Director* dir = nullptr;
-    Ptr<Scene> scene;
 };
 
 TEST_F(SchedulerTest, OneSecondTimerFiresOnEverySixtiethFrame) {
