@@ -13,26 +13,12 @@
 #include "eng/Layer.h"
 #include "eng/Renderer.h"
 #include "eng/Sprite.h"
+#include "PngFixture.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Paint {
-    SDL_Rect area;
-    Uint32 argb;
-};
-
-// Writes a PNG of the given size, transparent, with the given areas filled.
-void writePng(const fs::path& file, int w, int h, std::initializer_list<Paint> paints) {
-    fs::create_directories(file.parent_path());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, 0);
-    for (auto& p : paints) SDL_FillRect(s, &p.area, p.argb);
-    ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0);
-    SDL_FreeSurface(s);
-}
 
 void writeText(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());

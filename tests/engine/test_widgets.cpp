@@ -14,6 +14,7 @@
 #include "eng/Renderer.h"
 #include "eng/Touch.h"
 #include "eng/Widgets.h"
+#include "PngFixture.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -22,20 +23,6 @@ namespace {
 
 const char* kSystemFont = "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf";
 const Uint32 RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF, BLACK = 0xFF000000;
-
-struct Paint {
-    SDL_Rect area;
-    Uint32 argb;
-};
-
-void writePng(const fs::path& file, int w, int h, std::initializer_list<Paint> paints) {
-    fs::create_directories(file.parent_path());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, 0);
-    for (auto& p : paints) SDL_FillRect(s, &p.area, p.argb);
-    ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0);
-    SDL_FreeSurface(s);
-}
 
 // A layer that counts the touches nobody swallowed.
 class CountingLayer : public Layer {
