@@ -21,3 +21,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::applicationDidEnterBackground() { MainClass::getInstance()->applicationDidEnterBackground(); }
 
 void AppDelegate::applicationWillEnterForeground() { MainClass::getInstance()->applicationWillEnterForeground(); }
+
+void AppDelegate::applicationWillTerminate() {
+    if (MainClass::hasInstance()) MainClass::getInstance()->applicationWillTerminate();
+}

@@ -6,4 +6,6 @@ public:
     static bool applicationDidFinishLaunching();
     static void applicationDidEnterBackground();
     static void applicationWillEnterForeground();
+    // The program is ending (window closed, quit): whatever is still only in memory is saved.
+    static void applicationWillTerminate();
 };

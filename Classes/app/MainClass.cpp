@@ -6,9 +6,11 @@
 #include "effects/QuitLayer.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
+#include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include "eng/SceneReader.h"
 #include "eng/Scheduler.h"
+#include "eng/WorkScope.h"
 #include "minigame/MiniGame.h"
 #include "persistence/DataTransfer.h"
 #include "persistence/SQLHelper.h"
@@ -52,6 +54,7 @@ void MainClass::destroyInstance() {
 MainClass::MainClass() { setName("MainClass"); }
 
 MainClass::~MainClass() {
+    if (s_instance == this) eng::setWorkHooks(nullptr, nullptr);
     delete game;
     delete questManager;
     delete sqlHelper;
@@ -160,6 +163,15 @@ void MainClass::initMenu() {
 
     sqlHelper = new SQLHelper();
     dataTransfer = new DataTransfer();
+    // One input event, or one frame's timers, is one player action: what it writes commits
+    // together, so a kill between two of its statements leaves none of them.
+    eng::setWorkHooks(
+        [] {
+            if (s_instance && s_instance->sqlHelper) s_instance->sqlHelper->beginTransaction();
+        },
+        [] {
+            if (s_instance && s_instance->sqlHelper) s_instance->sqlHelper->endTransaction();
+        });
 }
 
 void MainClass::socialPressed() {
@@ -270,7 +282,7 @@ void MainClass::initHUD() {
     Ptr<Node> node = SceneReader::getInstance()->readNodeGraphFromFile(Utility::ccbiPath + "hud.ccbi");
     auto* h = dynamic_cast<Hud*>(node.get());
     if (!h) {
-        log("hud.ccbi could not be read: %s", SceneReader::getInstance()->lastError().c_str());
+        logWarning("hud.ccbi could not be read: %s", SceneReader::getInstance()->lastError().c_str());
         auto fresh = Hud::create();
         node = fresh;
         h = fresh;
@@ -284,7 +296,13 @@ void MainClass::initHUD() {
 
 void MainClass::initTutorial() {
     SceneReader::getInstance()->registerClass("Tutorial", [] { return Ptr<Node>(TutorialScreen::create()); });
-    Ptr<Node> node = SceneReader::getInstance()->readNodeGraphFromFile(Utility::ccbiPath + "tutorial.ccbi");
+    // The tutorial has no scene file yet and lays itself out; a missing one is no warning.
+    const std::string file = Utility::ccbiPath + "tutorial.ccbi";
+    Ptr<Node> node;
+    if (FileUtils::getInstance()->isFileExist(file))
+        node = SceneReader::getInstance()->readNodeGraphFromFile(file);
+    else
+        log("%s: no scene file, the tutorial uses its own layout", file.c_str());
     auto* t = dynamic_cast<TutorialScreen*>(node.get());
     if (!t) {
         auto fresh = TutorialScreen::create();
@@ -306,6 +324,8 @@ void MainClass::onGameLoaded() {
 }
 
 void MainClass::switchMap(WorldType target) {
+    // The zone's rows are read and rewritten as one: a kill half-way leaves the zone as it was.
+    SQLHelper::Transaction tx(sqlHelper);
     Utility::saveGame();
     game->currentWorld = target;
     if (world) world->removeFromParent();
@@ -381,14 +401,18 @@ void MainClass::askToRate(float) {
     FacebookInterface::rateNow();
 }
 
+// A credit that arrives before Play has made the game waits for it, rather than for the
+// next credit (or the end of the program).
 void MainClass::addToPlayerCoinMoney(float) {
+    if (!game || game->gameLoading) return;
     unschedule("addToPlayerCoinMoney");
-    if (game) game->addInAppToPlayerCoins();
+    game->addInAppToPlayerCoins();
 }
 
 void MainClass::addToPlayerBankMoney(float) {
+    if (!game || game->gameLoading) return;
     unschedule("addToPlayerBankMoney");
-    if (game) game->addInAppToPlayerBankMoney();
+    game->addInAppToPlayerBankMoney();
 }
 
 void MainClass::scheduleCoinCredit() {
@@ -419,6 +443,8 @@ void MainClass::applicationDidEnterBackground() {
         Audio::getInstance()->pauseAllEffects();
     }
 }
+
+void MainClass::applicationWillTerminate() { Utility::saveGame(); }
 
 void MainClass::applicationWillEnterForeground() {
     Director::getInstance()->startAnimation();

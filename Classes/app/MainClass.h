@@ -69,6 +69,7 @@ public:
     // Application lifecycle.
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+    void applicationWillTerminate();
 
     static const char* loadingBucket(int seconds);
 

@@ -413,7 +413,11 @@ void Utility::saveGame() {
     log("savegame called");
     MainClass* m = MainClass::getInstance();
     if (!m->game || m->game->gameLoading || !m->sqlHelper) return;
+    SQLHelper::Transaction tx(m->sqlHelper);
     m->sqlHelper->saveGameToDB();
+    // Roads are written when edit mode ends; a game left (quit, closed, sent to the background,
+    // another zone) while it is still on must not lose the pieces laid so far.
+    if (m->game->isEditModeEnabled()) m->sqlHelper->saveRoad();
 }
 
 void Utility::debugLog(const char* tag, const char* fmt, ...) {

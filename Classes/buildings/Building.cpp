@@ -7,10 +7,12 @@
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/BuildingSupport.h"
+#include "persistence/SQLHelper.h"
 #include "buildings/DemolishPopup.h"
 #include "eng/Action.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
+#include "eng/Log.h"
 #include "eng/Scheduler.h"
 #include "platform/FacebookInterface.h"
 #include "quests/QuestManager.h"
@@ -44,7 +46,7 @@ std::vector<std::string> formatNames(const char* fmt, int frames) {
 // The picture, or an empty sprite (and a log line) while the art is missing.
 Ptr<Sprite> pictureOrEmpty(const std::string& path) {
     if (auto s = Sprite::create(path)) return s;
-    Utility::debugLog("Building", "picture %s is missing", path.c_str());
+    eng::logWarning("[Building] picture %s is missing", path.c_str());
     return Sprite::create();
 }
 
@@ -183,7 +185,7 @@ void Building::loadPicture(const std::string& name) {
     pictureName = name;
     if (!buildingImage) return;
     const std::string path = Utility::gameAssetsPath + assetFolder + "/" + name;
-    if (!buildingImage->setTexture(path)) Utility::debugLog("Building", "picture %s is missing", path.c_str());
+    if (!buildingImage->setTexture(path)) eng::logWarning("[Building] picture %s is missing", path.c_str());
     buildingImage->setAnchorPoint(Vec2(0.5f, 0));
     baseTint = buildingImage->getColor();
 }
@@ -470,23 +472,29 @@ void Building::flipMe() {
 
 // ---------------------------------------------------------------- saving
 
-bool Building::saveBuildingRow(const std::string& levelText, const std::string& extra, bool insertType) {
+bool Building::saveBuildingRow(const std::string& levelText, const std::string& extra, bool insertType,
+                               const std::vector<std::string>& extraValues) {
     GameClass* g = game();
     if (!g || g->gameLoading) return false;
     const std::string zone = std::to_string(static_cast<int>(g->currentWorld));
     const std::string id = std::to_string(uid);
+    // The row's two statements land together or not at all: a row holding only its id would
+    // come back as a building of no type.
+    SQLHelper::Transaction tx(sqlHelper());
     // UIDs restart at 101 in each zone, so the zone is part of the row's key.
     if (insertType)
-        runSql("SaveOneBuilding", "INSERT OR IGNORE INTO Buildings (Type,UID,World) values ('" + buildingType + "', " +
-                                      id + ", " + zone + ")");
+        runSql("SaveOneBuilding", "INSERT OR IGNORE INTO Buildings (Type,UID,World) values (?, " + id + ", " + zone + ")",
+               {buildingType});
     else
         runSql("SaveOneBuilding", "INSERT OR IGNORE INTO Buildings (UID,World) values (" + id + ", " + zone + ")");
-    // SaveTime comes from the platform: it is bound, never spliced into the statement.
-    const std::string sql = "UPDATE Buildings SET TileId = " + std::to_string(getAnchorTileId()) + ", Type = '" +
-                            buildingType + "', " + levelText + "State = '" + stateText() +
-                            "', ProgressTime = " + std::to_string(progressSeconds) + ", SaveTime = ?, " + extra +
-                            "World = " + zone + " WHERE UID = " + id + " AND World = " + zone;
-    runSql("SaveOneBuilding", sql, {savedStamp(startTimeStamp)});
+    // The type comes back from the save and the stamp from the platform: both bound.
+    const std::string sql = "UPDATE Buildings SET TileId = " + std::to_string(getAnchorTileId()) + ", Type = ?, " +
+                            levelText + "State = '" + stateText() + "', ProgressTime = " +
+                            std::to_string(progressSeconds) + ", SaveTime = ?, " + extra + "World = " + zone +
+                            " WHERE UID = " + id + " AND World = " + zone;
+    std::vector<std::string> values{buildingType, savedStamp(startTimeStamp)};
+    values.insert(values.end(), extraValues.begin(), extraValues.end());
+    runSql("SaveOneBuilding", sql, values);
     return true;
 }
 
@@ -845,8 +853,10 @@ void Building::demolishCallBack() {
     GameClass* g = game();
     if (g) {
         g->tileOwners.erase(anchorId);
-        runSql("Deleting Building", "DELETE FROM Trees WHERE UID = " + std::to_string(uid) + " AND Type = '" +
-                                        buildingType + "' AND World = " + std::to_string(g->currentWorld));
+        runSql("Deleting Building",
+               "DELETE FROM Trees WHERE UID = " + std::to_string(uid) + " AND Type = ? AND World = " +
+                   std::to_string(g->currentWorld),
+               {buildingType});
         auto it = std::find_if(g->buildings.begin(), g->buildings.end(),
                                [&](Building* b) { return b->uid == uid && b->buildingType == buildingType; });
         if (it != g->buildings.end()) g->buildings.erase(it);

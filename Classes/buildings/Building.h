@@ -179,7 +179,9 @@ protected:
     // Writes the Buildings row: INSERT OR IGNORE of the key, then one UPDATE with the common
     // columns, `levelText` ("Level = 1, ") and the kind's `extra` columns (each ending ", ").
     // Nothing while the game data loads; false then.
-    bool saveBuildingRow(const std::string& levelText, const std::string& extra, bool insertType);
+    // `extra` may hold "?" placeholders; `extraValues` are bound to them in order.
+    bool saveBuildingRow(const std::string& levelText, const std::string& extra, bool insertType,
+                         const std::vector<std::string>& extraValues = {});
     void removeConstructionSite();
     void removeRepairIcon();
     void removeRepairSprite();

@@ -88,10 +88,12 @@ void Factory::saveMeToDB() {
     if (currentProductId.empty())
         extra += "ProductionSpeedupCost = NULL, ProductId = NULL, ProductionXP = NULL, ProductCount = NULL, ";
     else
-        extra += "ProductionSpeedupCost = " + std::to_string(currentSpeedUpCost) + ", ProductId = '" +
-                 currentProductId + "', ProductionXP = " + std::to_string(currentProductionXP) +
+        extra += "ProductionSpeedupCost = " + std::to_string(currentSpeedUpCost) +
+                 ", ProductId = ?, ProductionXP = " + std::to_string(currentProductionXP) +
                  ", ProductCount = " + std::to_string(assignedWorkers) + ", ";
-    saveBuildingRow("Level = " + std::to_string(level) + ", ", extra, true);
+    std::vector<std::string> values;
+    if (!currentProductId.empty()) values.push_back(currentProductId);
+    saveBuildingRow("Level = " + std::to_string(level) + ", ", extra, true, values);
 }
 
 void Factory::enterProductionCompleted() {

@@ -2,6 +2,7 @@
 
 #include "app/Utility.h"
 #include "buildings/BuildingSupport.h"
+#include "persistence/SQLHelper.h"
 #include "state/GameClass.h"
 
 using namespace eng;
@@ -55,12 +56,16 @@ void RecreationStructure::saveMeToDB() {
     const std::string tile = std::to_string(getAnchorTileId());
     if (fromTreesTable) {
         // A tree has its row in Trees; a second row in Buildings would bring it back twice.
-        runSql("SaveOneBuilding", "UPDATE Trees SET TileId = " + tile + ", State = '" + stateText() +
-                                      "' WHERE UID = " + id + " AND Type = '" + buildingType + "' AND World = " + zone);
+        runSql("SaveOneBuilding",
+               "UPDATE Trees SET TileId = " + tile + ", State = '" + stateText() + "' WHERE UID = " + id +
+                   " AND Type = ? AND World = " + zone,
+               {buildingType});
         return;
     }
+    SQLHelper::Transaction tx(sqlHelper());
     runSql("SaveOneBuilding", "INSERT OR IGNORE INTO Buildings (UID,World) values (" + id + ", " + zone + ")");
-    runSql("SaveOneBuilding", "UPDATE Buildings SET TileId = " + tile + ", Type = '" + buildingType +
-                                  "', Level = 0, State = '" + stateText() + "', World = " + zone +
-                                  " WHERE UID = " + id + " AND World = " + zone);
+    runSql("SaveOneBuilding",
+           "UPDATE Buildings SET TileId = " + tile + ", Type = ?, Level = 0, State = '" + stateText() +
+               "', World = " + zone + " WHERE UID = " + id + " AND World = " + zone,
+           {buildingType});
 }

@@ -65,15 +65,17 @@ void ResearchCenter::saveMeToDB() {
         startTimeStamp = "0";
     }
     std::string extra;
-    if (!researchSessions.empty())
-        extra = "ProductId = '" + researchSessions.front()->productId +
-                "', ResearchSpeedupCost = " + std::to_string(researchSessions.front()->speedUpCost) + ", ";
-    else if (state == RESEARCH_PROGRESS && !savedProductId.empty())
-        extra = "ProductId = '" + savedProductId +
-                "', ResearchSpeedupCost = " + std::to_string(savedResearchSpeedupCost) + ", ";
-    else
+    std::vector<std::string> values;
+    if (!researchSessions.empty()) {
+        extra = "ProductId = ?, ResearchSpeedupCost = " + std::to_string(researchSessions.front()->speedUpCost) + ", ";
+        values.push_back(researchSessions.front()->productId);
+    } else if (state == RESEARCH_PROGRESS && !savedProductId.empty()) {
+        extra = "ProductId = ?, ResearchSpeedupCost = " + std::to_string(savedResearchSpeedupCost) + ", ";
+        values.push_back(savedProductId);
+    } else {
         extra = "ProductId = NULL, ResearchSpeedupCost = NULL, ";
-    saveBuildingRow("Level = " + std::to_string(level) + ", ", extra, true);
+    }
+    saveBuildingRow("Level = " + std::to_string(level) + ", ", extra, true, values);
 }
 
 bool ResearchCenter::checkCollisionForConnectedRoad() { return connectedToMainRoad(anchorTile); }

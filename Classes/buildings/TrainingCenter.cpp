@@ -53,10 +53,13 @@ void TrainingCenter::saveMeToDB() {
         startTimeStamp = "0";
     }
     std::string extra;
-    if (state == TRAINING_PROGRESS)
-        extra = "TraineeCount = " + std::to_string(traineeCount) + ", ParentType = '" + parentType +
-                "', ParentUID = " + std::to_string(parentUID) + ", ";
-    else
+    std::vector<std::string> values;
+    if (state == TRAINING_PROGRESS) {
+        extra = "TraineeCount = " + std::to_string(traineeCount) +
+                ", ParentType = ?, ParentUID = " + std::to_string(parentUID) + ", ";
+        values.push_back(parentType);
+    } else {
         extra = "TraineeCount = NULL, ParentType = NULL, ParentUID = NULL, ";
-    saveBuildingRow("Level = " + std::to_string(level) + ", ", extra, true);
+    }
+    saveBuildingRow("Level = " + std::to_string(level) + ", ", extra, true, values);
 }

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/Utility.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
@@ -35,12 +38,16 @@ void CoreXMLParser::destroyInstance() {
 
 CoreXMLParser::CoreXMLParser() { putFile(); }
 
+namespace {
+// Only a regular file is read: a folder or a pipe in the file's place is not a save.
+bool isReadableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+}  // namespace
+
 bool CoreXMLParser::checkIfExists(const std::string& name) const {
-    std::string path = eng::FileUtils::getInstance()->getWritablePath() + name;
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+    return isReadableFile(eng::FileUtils::getInstance()->getWritablePath() + name);
 }
 
 void CoreXMLParser::putFile() {
@@ -51,7 +58,7 @@ void CoreXMLParser::putFile() {
         if (f.keptWhenPresent && checkIfExists(f.name)) continue;
         std::string source = files->fullPathForFilename(Utility::xmlPath + f.name);
         pugi::xml_document doc;
-        if (source.empty() || !doc.load_file(source.c_str())) {
+        if (source.empty() || !isReadableFile(source) || !doc.load_file(source.c_str())) {
             log("default XML file %s could not be read", f.name);
             continue;
         }
@@ -66,6 +73,7 @@ bool CoreXMLParser::parseFile(const std::string& name) {
     root_ = pugi::xml_node();
     std::string path = eng::FileUtils::getInstance()->getWritablePath() + name;
     if (!checkIfExists(name)) path = eng::FileUtils::getInstance()->fullPathForFilename(Utility::xmlPath + name);
+    if (!path.empty() && !isReadableFile(path)) path.clear();
     pugi::xml_parse_result result = path.empty() ? pugi::xml_parse_result() : document_->load_file(path.c_str());
     if (!result) {
         log("could not read %s: %s", name.c_str(), path.empty() ? "no such file" : result.description());

@@ -6,8 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/MainClass.h"
 #include "app/Utility.h"
@@ -67,28 +73,18 @@ const Dispatch kGameTables[] = {
 
 World* currentWorldLayer() { return MainClass::hasInstance() ? MainClass::getInstance()->world : nullptr; }
 
-// A text value for SQL: digits stay a number, anything else becomes a quoted literal.
-// Quotes inside are doubled so a stray apostrophe cannot end the literal early.
-std::string sqlValue(const std::string& v) {
-    if (Utility::isNumber(v)) return v;
-    std::string out = "'";
-    for (char c : v) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    out += "'";
-    return out;
-}
-
 std::string boolText(bool b) { return b ? "1" : "0"; }
 
 }  // namespace
 
 const char* const SQLHelper::databaseName = "GameData.db3";
+std::function<void(const std::string&)> SQLHelper::beforeStatement;
 
 SQLHelper::SQLHelper() = default;
 
 SQLHelper::~SQLHelper() {
+    depth_ = 0;
+    commit();
     if (memoryDb_) sqlite3_close(memoryDb_);
 }
 
@@ -118,34 +114,139 @@ int SQLHelper::columnInt(int argc, char** argv, char** colName, const char* name
 
 // ---------------------------------------------------------------- connection
 
-sqlite3* SQLHelper::openDatabase() {
-    if (memoryDb_) return memoryDb_;
-    sqlite3* db = nullptr;
-    // Never create: a working copy that went missing must not turn into an empty database.
-    int rc = sqlite3_open_v2(workingCopyPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        log("cannot open db %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close(db);
-        return nullptr;
+namespace {
+// A save that another program holds for a moment is waited for, not given up on.
+constexpr int kBusyTimeoutMs = 2000;
+
+bool onlyBlanks(const char* tail) {
+    for (; tail && *tail; ++tail)
+        if (*tail != ' ' && *tail != '\t' && *tail != '\n' && *tail != '\r' && *tail != ';') return false;
+    return true;
+}
+}  // namespace
+
+SQLHelper::Transaction::Transaction(SQLHelper* helper) : helper_(helper) {
+    if (helper_) helper_->beginTransaction();
+}
+
+SQLHelper::Transaction::~Transaction() {
+    if (helper_) helper_->endTransaction();
+}
+
+void SQLHelper::beginTransaction() { ++depth_; }
+
+void SQLHelper::endTransaction() {
+    if (depth_ <= 0) return;
+    if (--depth_ == 0) commit();
+}
+
+void SQLHelper::commit() {
+    if (!txDb_) return;
+    sqlite3* db = txDb_;
+    txDb_ = nullptr;
+    if (!sqlite3_get_autocommit(db)) {
+        char* err = nullptr;
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, &err) != SQLITE_OK) {
+            log("could not open table %s", err ? err : sqlite3_errmsg(db));
+            sqlite3_free(err);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
     }
+    if (db != memoryDb_) sqlite3_close(db);
+}
+
+sqlite3* SQLHelper::openDatabase() {
+    if (txDb_) return txDb_;
+    sqlite3* db = memoryDb_;
+    if (!db) {
+        // Never create: a working copy that went missing must not turn into an empty database.
+        int rc = sqlite3_open_v2(workingCopyPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            log("cannot open db %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            sqlite3_close(db);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    }
+    if (depth_ == 0) return db;
+    // The first statement of a transaction opens it; the rest share its connection.
+    char* err = nullptr;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, &err) != SQLITE_OK) {
+        log("cannot open db %s", err ? err : sqlite3_errmsg(db));
+        sqlite3_free(err);
+        // Each statement then commits on its own, as without a transaction.
+        return db;
+    }
+    txDb_ = db;
     return db;
 }
 
 void SQLHelper::closeDatabase(sqlite3* db) {
-    if (db && db != memoryDb_) sqlite3_close(db);
+    if (db && db != memoryDb_ && db != txDb_) sqlite3_close(db);
 }
 
-bool SQLHelper::exec(sqlite3* db, const std::string& tag, const std::string& sql, bool logMessage) {
+bool SQLHelper::run(sqlite3* db, const std::string& tag, const std::string& sql,
+                    const std::vector<std::string>* values, bool logMessage, bool logStatement, bool bindNumbers) {
+    auto fail = [&](const char* why) {
+        if (logMessage)
+            log("could not open table %s", why);
+        else
+            log("could not open table");
+        return false;
+    };
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK)
+        return fail(sqlite3_errmsg(db));
+    if (!stmt) return true;  // nothing but blanks
+    // One statement per call: whatever follows the first is never run.
+    if (!onlyBlanks(tail)) {
+        sqlite3_finalize(stmt);
+        return fail("more than one statement in one call");
+    }
+    int params = sqlite3_bind_parameter_count(stmt);
+    if (values) {
+        if (params != static_cast<int>(values->size())) {
+            sqlite3_finalize(stmt);
+            return fail("placeholders and values differ in number");
+        }
+        for (int i = 0; i < params; ++i) {
+            const std::string& v = (*values)[static_cast<size_t>(i)];
+            if (bindNumbers && Utility::isNumber(v)) {
+                // Stored as the unquoted literal would be: a whole number, or a real past 64 bits.
+                errno = 0;
+                long long n = std::strtoll(v.c_str(), nullptr, 10);
+                if (errno == 0)
+                    sqlite3_bind_int64(stmt, i + 1, n);
+                else
+                    sqlite3_bind_double(stmt, i + 1, std::strtod(v.c_str(), nullptr));
+            } else {
+                sqlite3_bind_text(stmt, i + 1, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+            }
+        }
+    }
+    if (logStatement) {
+        // With its values in place, as it runs.
+        char* text = sqlite3_expanded_sql(stmt);
+        log("Running query: %s", text ? text : sql.c_str());
+        sqlite3_free(text);
+    }
+    if (beforeStatement) beforeStatement(sql);
     RowTag rowTag{this, tag.c_str()};
-    char* err = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), &SQLHelper::callback, &rowTag, &err);
-    if (rc == SQLITE_OK) return true;
-    if (logMessage)
-        log("could not open table %s", err ? err : sqlite3_errmsg(db));
-    else
-        log("could not open table");
-    sqlite3_free(err);
-    return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        int n = sqlite3_column_count(stmt);
+        std::vector<char*> row(static_cast<size_t>(n)), names(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            row[static_cast<size_t>(i)] = const_cast<char*>(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
+            names[static_cast<size_t>(i)] = const_cast<char*>(sqlite3_column_name(stmt, i));
+        }
+        callback(&rowTag, n, row.data(), names.data());
+    }
+    bool ok = rc == SQLITE_DONE;
+    if (!ok) fail(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    return ok;
 }
 
 int SQLHelper::callback(void* tag, int argc, char** argv, char** colName) {
@@ -181,31 +282,178 @@ int SQLHelper::callback(void* tag, int argc, char** argv, char** colName) {
 // ---------------------------------------------------------------- first start
 
 bool SQLHelper::copyShippedDatabase(const std::string& shipped) {
-    std::string path = workingCopyPath();
-    FILE* out = std::fopen(path.c_str(), "wb");
+    namespace fs = std::filesystem;
+    const std::string path = workingCopyPath();
+    // Written beside and renamed into place: a start killed half-way leaves no half copy.
+    const std::string part = path + ".part";
+    FILE* out = std::fopen(part.c_str(), "wb");
     if (!out) return false;
     bool ok = std::fwrite(shipped.data(), 1, shipped.size(), out) == shipped.size();
+    ok = std::fflush(out) == 0 && ok;
+    ok = fsync(fileno(out)) == 0 && ok;
     ok = (std::fclose(out) == 0) && ok;
-    if (!ok) std::remove(path.c_str());  // a half-written copy is ours, not the player's
+    std::error_code ec;
+    if (ok) {
+        // A journal lying about with no database belongs to some other file: it must not be
+        // played into the new copy.
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, path + suffix + ".stale", ec);
+        fs::rename(part, path, ec);
+        ok = !ec;
+    }
+    if (!ok) fs::remove(part, ec);
     return ok;
 }
 
-bool SQLHelper::workingCopyIsSound() {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(workingCopyPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
+namespace {
+// Runs `sql` and hands back the first column of its first row ("" when none).
+int firstValue(sqlite3* db, const char* sql, std::string& out) {
+    out.clear();
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* v = sqlite3_column_text(stmt, 0);
+        out = v ? reinterpret_cast<const char*>(v) : "";
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        rc = SQLITE_OK;
     }
-    std::string check;
-    auto firstValue = [](void* out, int argc, char** argv, char**) {
-        auto* s = static_cast<std::string*>(out);
-        if (s->empty() && argc > 0 && argv[0]) *s = argv[0];
-        return 0;
-    };
-    bool sound = sqlite3_exec(db, "PRAGMA quick_check", firstValue, &check, nullptr) == SQLITE_OK && check == "ok" &&
-                 sqlite3_exec(db, "SELECT COUNT (*) from PlayerHUD", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return sound;
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// Table name -> column names (lower case) of a database.
+std::map<std::string, std::set<std::string>> tablesOf(sqlite3* db) {
+    std::map<std::string, std::set<std::string>> out;
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql =
+        "SELECT m.name, lower(p.name) FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table'";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return out;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(stmt, 0);
+        const unsigned char* c = sqlite3_column_text(stmt, 1);
+        if (t && c) out[reinterpret_cast<const char*>(t)].insert(reinterpret_cast<const char*>(c));
+    }
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+// Columns a working copy made by an older build may lack; the start adds them.
+bool addedLater(const std::string& table, const std::string& column) {
+    return table == "ProductCurrentStats" && column == "world";
+}
+
+// The player's counters: each must read as a whole number that fits the game's counters.
+const char* const kCounterChecks[] = {
+    "SELECT COUNT(*) FROM PlayerHUD WHERE NOT ("
+    "typeof(Level) = 'integer' AND Level BETWEEN 0 AND 2147483647 AND "
+    "typeof(Coins) = 'integer' AND Coins BETWEEN 0 AND 2147483647 AND "
+    "typeof(XP) = 'integer' AND XP BETWEEN 0 AND 2147483647 AND "
+    "typeof(BMCash) = 'integer' AND BMCash BETWEEN 0 AND 2147483647 AND "
+    "typeof(Conmat) = 'integer' AND Conmat BETWEEN 0 AND 2147483647 AND "
+    "typeof(TotalWorkers) = 'integer' AND TotalWorkers BETWEEN 0 AND 2147483647 AND "
+    "typeof(AssignedWorkers) = 'integer' AND AssignedWorkers BETWEEN 0 AND 2147483647)",
+    // New ids are the counter + 101: it must leave room for them.
+    "SELECT COUNT(*) FROM UniqueCounters WHERE NOT (typeof(Count) = 'integer' AND Count BETWEEN 0 AND 2000000000)",
+};
+
+// Tables that only a played game fills: rows in them without a PlayerHUD row mean the
+// HUD row was lost, not that the game is new.
+const char* const kProgressTables[] = {"Buildings", "Roads", "Trees", "Quest", "UniqueCounters", "FreeCash",
+                                       "Certificates", "ProductionMaterial", "Warehouse"};
+}  // namespace
+
+SQLHelper::CopyState SQLHelper::checkWorkingCopy(const std::string& shipped, std::string& why) {
+    namespace fs = std::filesystem;
+    const std::string path = workingCopyPath();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return CopyState::Missing;
+        why = std::strerror(errno);
+        return CopyState::Unusable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        return CopyState::Unusable;
+    }
+    if (::access(path.c_str(), R_OK | W_OK) != 0) {
+        why = std::strerror(errno);
+        return CopyState::Unusable;
+    }
+
+    // What the shipped database holds, the copy must hold too.
+    std::map<std::string, std::set<std::string>> wanted;
+    {
+        sqlite3* mem = nullptr;
+        if (sqlite3_open(":memory:", &mem) == SQLITE_OK) {
+            auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(shipped.size()));
+            if (bytes) {
+                std::memcpy(bytes, shipped.data(), shipped.size());
+                if (sqlite3_deserialize(mem, "main", bytes, shipped.size(), shipped.size(),
+                                        SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) == SQLITE_OK)
+                    wanted = tablesOf(mem);
+            }
+        }
+        sqlite3_close(mem);
+    }
+
+    // A copy held by another program is waited for; it is not damaged.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            sqlite3_close(db);
+            if (isBusy(rc)) continue;
+            return CopyState::Damaged;
+        }
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        std::string value;
+        auto done = [&](CopyState s, std::string text) {
+            why = std::move(text);
+            sqlite3_close(db);
+            return s;
+        };
+        // The full check: the quick one passes broken indexes.
+        rc = firstValue(db, "PRAGMA integrity_check", value);
+        if (isBusy(rc)) {
+            why = sqlite3_errmsg(db);
+            sqlite3_close(db);
+            continue;
+        }
+        if (rc != SQLITE_OK) return done(CopyState::Damaged, sqlite3_errmsg(db));
+        if (value != "ok") return done(CopyState::Damaged, "integrity check: " + value);
+
+        std::map<std::string, std::set<std::string>> have = tablesOf(db);
+        for (const auto& [table, columns] : wanted) {
+            auto it = have.find(table);
+            if (it == have.end()) return done(CopyState::Damaged, "table " + table + " is missing");
+            for (const std::string& c : columns)
+                if (!it->second.count(c) && !addedLater(table, c))
+                    return done(CopyState::Damaged, "column " + table + "." + c + " is missing");
+        }
+        for (const char* check : kCounterChecks) {
+            rc = firstValue(db, check, value);
+            if (rc != SQLITE_OK) return done(CopyState::Damaged, sqlite3_errmsg(db));
+            if (value != "0") return done(CopyState::Damaged, "a counter cannot be read as a number");
+        }
+        rc = firstValue(db, "SELECT COUNT(*) FROM PlayerHUD", value);
+        if (rc != SQLITE_OK) return done(CopyState::Damaged, sqlite3_errmsg(db));
+        if (value == "0") {
+            for (const char* table : kProgressTables) {
+                std::string rows;
+                if (firstValue(db, ("SELECT COUNT(*) FROM " + std::string(table)).c_str(), rows) == SQLITE_OK &&
+                    rows != "0")
+                    return done(CopyState::Damaged, std::string("progress in ") + table + " but no PlayerHUD row");
+            }
+        }
+        return done(CopyState::Sound, "");
+    }
+    return CopyState::Busy;
 }
 
 void SQLHelper::keepDamagedCopyAside() {
@@ -256,6 +504,24 @@ void SQLHelper::startFromMemory(const std::string& shipped, const char* reason) 
     pendingNotices.push_back("save_unwritable");
 }
 
+void SQLHelper::migrateWorkingCopy() {
+    // Research centres are named by uid and zone; older copies kept the uid alone (zone 0).
+    sqlite3* db = openDatabase();
+    if (!db) return;
+    bool hasWorld = false;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT lower(name) FROM pragma_table_info('ProductCurrentStats')", -1, &stmt,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char* c = sqlite3_column_text(stmt, 0);
+            hasWorld = hasWorld || (c && std::strcmp(reinterpret_cast<const char*>(c), "world") == 0);
+        }
+    }
+    sqlite3_finalize(stmt);
+    closeDatabase(db);
+    if (!hasWorld) runQuery("AddResearchWorld", "ALTER TABLE ProductCurrentStats ADD COLUMN World INTEGER DEFAULT 0");
+}
+
 void SQLHelper::createDB() {
     bool ok = false;
     std::string shipped = eng::FileUtils::getInstance()->getDataFromFile(shippedCopyPath(), &ok);
@@ -265,17 +531,35 @@ void SQLHelper::createDB() {
     }
     log("Database opened for copying");
     if (!memoryDb_) {
-        std::string path = workingCopyPath();
-        if (FILE* existing = std::fopen(path.c_str(), "r")) {
-            std::fclose(existing);
-            if (!workingCopyIsSound()) {
+        // The checks below rename and reopen the file: nothing of ours may hold it open.
+        int depth = depth_;
+        depth_ = 0;
+        commit();
+        std::string why;
+        switch (checkWorkingCopy(shipped, why)) {
+            case CopyState::Missing:
+                if (!copyShippedDatabase(shipped)) startFromMemory(shipped, std::strerror(errno));
+                break;
+            case CopyState::Sound:
+                break;
+            case CopyState::Damaged:
+                log("Working copy %s is damaged: %s", workingCopyPath().c_str(), why.c_str());
                 keepDamagedCopyAside();
                 if (keptAside_.empty() || !copyShippedDatabase(shipped)) startFromMemory(shipped, "damaged copy");
-            }
-        } else if (!copyShippedDatabase(shipped)) {
-            startFromMemory(shipped, std::strerror(errno));
+                break;
+            case CopyState::Busy:
+                // Held by someone else for longer than we wait: not damaged, so left as it is.
+                log("Working copy %s is busy: %s", workingCopyPath().c_str(), why.c_str());
+                break;
+            case CopyState::Unusable:
+                // Neither absent nor ours to replace: left alone, and nothing is saved this time.
+                log("Working copy %s cannot be used: %s", workingCopyPath().c_str(), why.c_str());
+                startFromMemory(shipped, why.c_str());
+                break;
         }
+        depth_ = depth;
     }
+    migrateWorkingCopy();
     checkIfTableIsEmpty("PlayerHUD");
 }
 
@@ -284,7 +568,7 @@ void SQLHelper::checkIfTableIsEmpty(const std::string& name) {
     if (!db) return;
     log("db successfully opened");
     tableHasRows = false;
-    bool counted = exec(db, name + "ExistanceCheck", "SELECT COUNT (*) from " + name, false);
+    bool counted = run(db, name + "ExistanceCheck", "SELECT COUNT (*) from " + name, nullptr, false);
     closeDatabase(db);
     // Without a count there is nothing to decide on; createDB has already replaced a damaged copy.
     if (!counted) return;
@@ -292,6 +576,8 @@ void SQLHelper::checkIfTableIsEmpty(const std::string& name) {
         log("check if it is coming in else");
         return;
     }
+    // All or nothing: the HUD row marks the transfer done, so it may only land with the rest.
+    Transaction tx(this);
     DataTransfer transfer(this);
     transfer.transferHUDData();
     transfer.transferProductionMaterialData();
@@ -308,7 +594,7 @@ void SQLHelper::checkIfTableIsEmpty(const std::string& name) {
 void SQLHelper::openTableWithName(const std::string& table) {
     sqlite3* db = openDatabase();
     if (!db) return;
-    // Rows are read first and handled after the database is closed: their handlers write
+    // Rows are read first and handled after the read has finished: their handlers write
     // (a restored building saves its catch-up, a house its workers), and a write from a
     // second connection while this one still reads would fail with "database is locked".
     struct Row {
@@ -316,19 +602,26 @@ void SQLHelper::openTableWithName(const std::string& table) {
         std::vector<bool> isNull;
     };
     std::vector<Row> rows;
-    auto collect = [](void* out, int argc, char** argv, char** colName) {
-        Row r;
-        for (int i = 0; i < argc; ++i) {
-            r.values.emplace_back(argv[i] ? argv[i] : "");
-            r.isNull.push_back(argv[i] == nullptr);
-            r.names.emplace_back(colName[i] ? colName[i] : "");
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, ("SELECT * from " + table).c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        log("could not open table");
+    } else {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            Row r;
+            int n = sqlite3_column_count(stmt);
+            for (int i = 0; i < n; ++i) {
+                const unsigned char* v = sqlite3_column_text(stmt, i);
+                const char* name = sqlite3_column_name(stmt, i);
+                r.values.emplace_back(v ? reinterpret_cast<const char*>(v) : "");
+                r.isNull.push_back(v == nullptr);
+                r.names.emplace_back(name ? name : "");
+            }
+            rows.push_back(std::move(r));
         }
-        static_cast<std::vector<Row>*>(out)->push_back(std::move(r));
-        return 0;
-    };
-    char* err = nullptr;
-    if (sqlite3_exec(db, ("SELECT * from " + table).c_str(), collect, &rows, &err) != SQLITE_OK) log("could not open table");
-    sqlite3_free(err);
+        if (rc != SQLITE_DONE) log("could not open table");
+    }
+    sqlite3_finalize(stmt);
     closeDatabase(db);
     RowTag rowTag{this, table.c_str()};
     for (Row& r : rows) {
@@ -353,47 +646,20 @@ void SQLHelper::openTableWithName(const std::string& table) {
                                          std::to_string(static_cast<int>(game->currentWorld)));
 }
 
-void SQLHelper::runQuery(const std::string& tag, const std::string& sql) {
+bool SQLHelper::runQuery(const std::string& tag, const std::string& sql) {
     sqlite3* db = openDatabase();
-    if (!db) return;
-    log("Running query: %s", sql.c_str());
-    exec(db, tag, sql, true);
+    if (!db) return false;
+    bool ok = run(db, tag, sql, nullptr, true, true);
     closeDatabase(db);
+    return ok;
 }
 
-void SQLHelper::runQuery(const std::string& tag, const std::string& sql, const std::vector<std::string>& values) {
+bool SQLHelper::runQuery(const std::string& tag, const std::string& sql, const std::vector<std::string>& values) {
     sqlite3* db = openDatabase();
-    if (!db) return;
-    log("Running query: %s", sql.c_str());
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-        log("could not open table %s", sqlite3_errmsg(db));
-        closeDatabase(db);
-        return;
-    }
-    int params = sqlite3_bind_parameter_count(stmt);
-    if (params != static_cast<int>(values.size())) {
-        log("could not open table %s", "placeholders and values differ in number");
-        sqlite3_finalize(stmt);
-        closeDatabase(db);
-        return;
-    }
-    for (int i = 0; i < params; ++i)
-        sqlite3_bind_text(stmt, i + 1, values[i].c_str(), static_cast<int>(values[i].size()), SQLITE_TRANSIENT);
-    RowTag rowTag{this, tag.c_str()};
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        int n = sqlite3_column_count(stmt);
-        std::vector<char*> row(n), names(n);
-        for (int i = 0; i < n; ++i) {
-            row[i] = const_cast<char*>(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
-            names[i] = const_cast<char*>(sqlite3_column_name(stmt, i));
-        }
-        callback(&rowTag, n, row.data(), names.data());
-    }
-    if (rc != SQLITE_DONE) log("could not open table %s", sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
+    if (!db) return false;
+    bool ok = run(db, tag, sql, &values, true, true);
     closeDatabase(db);
+    return ok;
 }
 
 void SQLHelper::insertData(const std::string& table, const std::vector<std::string>& columns,
@@ -402,12 +668,17 @@ void SQLHelper::insertData(const std::string& table, const std::vector<std::stri
         log("Inconsistency in vectors provided");
         return;
     }
+    // Bound, so no value can end the statement; digits go in as numbers and anything else
+    // as text, exactly as the unquoted and quoted literals were stored.
     std::string sql = "INSERT INTO " + table + " (";
     for (size_t i = 0; i < columns.size(); ++i) sql += (i ? "," : "") + columns[i];
     sql += ") VALUES (";
-    for (size_t i = 0; i < values.size(); ++i) sql += (i ? "," : "") + sqlValue(values[i]);
+    for (size_t i = 0; i < values.size(); ++i) sql += i ? ",?" : "?";
     sql += ");";
-    runQuery("Insert" + tagSuffix, sql);
+    sqlite3* db = openDatabase();
+    if (!db) return;
+    run(db, "Insert" + tagSuffix, sql, &values, true, true, true);
+    closeDatabase(db);
 }
 
 // ---------------------------------------------------------------- writers
@@ -424,12 +695,14 @@ void SQLHelper::savePlayerHud() {
                       ", Music=" + boolText(Utility::isMusicOn);
     sqlite3* db = openDatabase();
     if (!db) return;
-    if (exec(db, "UpdatePlayerHUD", sql, true)) log("Operation done successfully\n");
+    if (run(db, "UpdatePlayerHUD", sql, nullptr, true)) log("Operation done successfully\n");
     closeDatabase(db);
 }
 
 void SQLHelper::saveRoad() {
     if (!game) return;
+    // The zone's roads are replaced as a whole, so they must land as a whole.
+    Transaction tx(this);
     const std::string zone = std::to_string(static_cast<int>(game->currentWorld));
     runQuery("delete road", "DELETE FROM Roads WHERE World = " + zone);
     World* w = currentWorldLayer();
@@ -446,6 +719,7 @@ void SQLHelper::saveRoad() {
 
 void SQLHelper::saveQuest() {
     if (!MainClass::hasInstance() || !MainClass::getInstance()->questManager) return;
+    Transaction tx(this);
     for (QuestManager::Quest* q : MainClass::getInstance()->questManager->allQuests) {
         int status = q->isActive ? 1 : (q->isClaimed ? 3 : 0);
         runQuery("saveingquest", "UPDATE Quest SET Status = " + std::to_string(status) +
@@ -456,6 +730,7 @@ void SQLHelper::saveQuest() {
 
 void SQLHelper::saveFreeCash() {
     if (!game) return;
+    Transaction tx(this);
     runQuery("fbLiked",
              "UPDATE FreeCash SET Value = " + boolText(game->facebookLiked) + " WHERE FreeCashId = 'facebookLiked'");
     runQuery("tutorialInProgress", "UPDATE FreeCash SET Value = " + std::to_string(game->tutorialStep) +
@@ -475,30 +750,32 @@ void SQLHelper::saveInventory(const GameClass::ItemStruct& item) {
     if (!known) inventoryItems.push_back(item);
     auto it = game->inventory.find(item.itemId);
     int count = it == game->inventory.end() ? 0 : it->second;
-    std::string sql = "UPDATE Inventory SET ItemCount=" + std::to_string(count) + " WHERE ItemId=='" + item.itemId + "'";
+    const std::vector<std::string> values{item.itemId};
+    std::string sql = "UPDATE Inventory SET ItemCount=" + std::to_string(count) + " WHERE ItemId==?";
     sqlite3* db = openDatabase();
     if (!db) return;
-    exec(db, "UpdateInventory", sql, true);
+    run(db, "UpdateInventory", sql, &values, true);
     closeDatabase(db);
 }
 
 void SQLHelper::updateProductStat(const std::string& productId, const std::string& attribute, int level,
-                                  bool upgrading, int totalTime, int researchCenterUID) {
-    // A stamp that is not all digits (no clock) is quoted, so the statement still runs.
+                                  bool upgrading, int totalTime, int researchCenterUID, int world) {
+    // The stamp comes from the platform and the ids from the save: all bound.
+    const std::vector<std::string> values{FacebookInterface::getTime(), productId, attribute};
     std::string sql = "UPDATE ProductCurrentStats SET Level=" + std::to_string(level) +
                       ", Upgrading = " + boolText(upgrading) +
                       ", ResearchCenterUID = " + std::to_string(researchCenterUID) +
-                      ", StartTime = " + sqlValue(FacebookInterface::getTime()) +
-                      ", TotalTime = " + std::to_string(totalTime) + " WHERE ProductId='" + productId +
-                      "' AND Attribute='" + attribute + "'";
+                      ", World = " + std::to_string(world) + ", StartTime = ?, TotalTime = " +
+                      std::to_string(totalTime) + " WHERE ProductId=? AND Attribute=?";
     sqlite3* db = openDatabase();
     if (!db) return;
-    exec(db, "UpdateProductCurrentStats", sql, true);
+    run(db, "UpdateProductCurrentStats", sql, &values, true);
     closeDatabase(db);
 }
 
 void SQLHelper::saveGameToDB() {
     if (!game) return;
+    Transaction tx(this);
     for (const auto& cert : game->certificates) {
         if (!cert.unlocked) continue;
         std::string productId = Utility::replaceFromString(cert.certId, "_cert", "_product");
@@ -508,10 +785,10 @@ void SQLHelper::saveGameToDB() {
                 researched = p.researched;
                 break;
             }
-        const std::string& id = cert.certId;
         runQuery("updateCertificate",
                  "INSERT OR REPLACE INTO Certificates (CertId,ResearchDone) VALUES (CASE WHEN (SELECT CertId FROM "
-                 "Certificates WHERE CertId ='" +
-                     id + "') == NULL THEN '" + id + "' ELSE '" + id + "' END," + boolText(researched) + ")");
+                 "Certificates WHERE CertId =?1) == NULL THEN ?1 ELSE ?1 END," +
+                     boolText(researched) + ")",
+                 {cert.certId});
     }
 }

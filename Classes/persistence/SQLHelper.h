@@ -1,7 +1,9 @@
 #pragma once
-// The only gateway to the game database. Every operation opens the working copy, runs one
-// statement and closes it again; rows come back through one callback that hands each row to
-// the handler owning its table.
+// The only gateway to the game database. Every operation runs exactly one prepared statement
+// against the working copy; rows come back through one callback that hands each row to the
+// handler owning its table. Outside a transaction each statement opens, commits and closes on
+// its own; inside one, the statements share a connection and commit together.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,16 +16,36 @@ public:
     SQLHelper();
     ~SQLHelper();
 
+    // Everything written while one of these lives commits at once, when the outermost one
+    // ends: a player action killed half-way leaves nothing of itself behind. Nests; null is
+    // allowed and does nothing.
+    class Transaction {
+    public:
+        explicit Transaction(SQLHelper* helper);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        SQLHelper* helper_;
+    };
+    void beginTransaction();
+    void endTransaction();
+    bool inTransaction() const { return depth_ > 0; }
+
     // First start: copies the shipped database into the writable folder; then the migration check.
     void createDB();
     // Counts the table's rows; none means a fresh install or an old XML save: transfer it.
     void checkIfTableIsEmpty(const std::string& name);
     // "SELECT * from" the table; every row goes to the table's handler.
     void openTableWithName(const std::string& table);
-    void runQuery(const std::string& tag, const std::string& sql);
-    // Same, with `values` bound in order to the statement's "?" placeholders. Anything that
-    // comes from outside the game goes through here, never into the SQL text.
-    void runQuery(const std::string& tag, const std::string& sql, const std::vector<std::string>& values);
+    // Runs one statement; a text holding more than one is refused. Returns whether it ran.
+    bool runQuery(const std::string& tag, const std::string& sql);
+    // Same, with `values` bound as texts, in order, to the statement's placeholders. Every text
+    // that the game did not make itself (ids and names read back from the save, the platform's
+    // stamps, a gift's item id) goes through here, never into the SQL text.
+    bool runQuery(const std::string& tag, const std::string& sql, const std::vector<std::string>& values);
+    // One INSERT with every value bound (stored as the quoted or unquoted literal would be).
     void insertData(const std::string& table, const std::vector<std::string>& columns,
                     const std::vector<std::string>& values, const std::string& tagSuffix);
     // Row callback of every statement; `tag` is a RowTag. Always continues.
@@ -35,8 +57,9 @@ public:
     void saveQuest();
     void saveFreeCash();
     void saveInventory(const GameClass::ItemStruct& item);
+    // `world` is the zone of the research centre: uids restart in each zone.
     void updateProductStat(const std::string& productId, const std::string& attribute, int level, bool upgrading,
-                           int totalTime, int researchCenterUID);
+                           int totalTime, int researchCenterUID, int world);
     void saveGameToDB();
 
     // Value of the named column in a row (names compare as SQL does, ignoring case); null
@@ -61,16 +84,29 @@ public:
     bool tableHasRows = false;
     std::vector<GameClass::ItemStruct> inventoryItems;
 
+    // Called before every statement runs (tests stop a process there to prove all or nothing).
+    static std::function<void(const std::string& sql)> beforeStatement;
+
+    // What the start-up check found in the working copy.
+    enum class CopyState { Missing, Sound, Damaged, Busy, Unusable };
+    // Checks the working copy against the shipped database's tables (`shipped` is its bytes);
+    // `why` says what is wrong.
+    CopyState checkWorkingCopy(const std::string& shipped, std::string& why);
+
 private:
     sqlite3* openDatabase();
     void closeDatabase(sqlite3* db);
-    // Runs one statement with the row callback; logs and frees SQLite's message on error.
-    bool exec(sqlite3* db, const std::string& tag, const std::string& sql, bool logMessage);
+    // Prepares and runs exactly one statement, rows to the callback; logs its failure.
+    bool run(sqlite3* db, const std::string& tag, const std::string& sql, const std::vector<std::string>* values,
+             bool logMessage, bool logStatement = false, bool bindNumbers = false);
+    void commit();
     bool copyShippedDatabase(const std::string& shipped);
-    bool workingCopyIsSound();
     void keepDamagedCopyAside();
     void startFromMemory(const std::string& shipped, const char* reason);
+    void migrateWorkingCopy();
 
     sqlite3* memoryDb_ = nullptr;
+    sqlite3* txDb_ = nullptr;  // the open transaction's connection
+    int depth_ = 0;
     std::string keptAside_;
 };

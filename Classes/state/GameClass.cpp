@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -51,7 +54,39 @@ struct Row {
     int integer(const char* name) const { return SQLHelper::columnInt(argc, argv, names, name); }
     // Position-based reads for the two tables that are read that way.
     std::string at(int i) const { return i < argc && argv[i] ? std::string(argv[i]) : std::string(); }
+    bool has(const char* name) const {
+        for (int i = 0; i < argc; ++i)
+            if (names[i] && strcasecmp(names[i], name) == 0) return true;
+        return false;
+    }
+    // A number of a content record that must be a whole number in [lo, hi]; the first column
+    // that is not goes into `bad`. A column the table does not have reads as 0.
+    int bounded(const char* name, long long lo, long long hi, std::string& bad) const {
+        if (!has(name)) return 0;
+        const char* v = value(name);
+        char* end = nullptr;
+        errno = 0;
+        long long n = v ? std::strtoll(v, &end, 10) : 0;
+        if (!v || !*v || errno != 0 || *end != '\0' || n < lo || n > hi) {
+            if (bad.empty()) bad = std::string(name) + "=" + (v ? v : "NULL");
+            return 0;
+        }
+        return static_cast<int>(n);
+    }
 };
+
+// Bounds of content numbers: a record outside them is refused, so that a damaged or hostile
+// table cannot make the game allocate a footprint larger than the map or count forever.
+constexpr long long kMaxFootprint = 57;  // the playable tiles 24..80
+constexpr long long kMaxPrice = 2000000000;
+constexpr long long kMaxSeconds = 366LL * 24 * 3600;
+constexpr long long kMaxCount = 100000;
+
+bool refused(const char* table, const std::string& record, const std::string& bad) {
+    if (bad.empty()) return false;
+    log("%s record %s refused: %s is out of range", table, record.c_str(), bad.c_str());
+    return true;
+}
 
 std::string replaceFirstHash(const std::string& text) { return Utility::replaceFromString(text, "#", "'"); }
 
@@ -197,6 +232,8 @@ void GameClass::parseGameData() {
     gameLoading = true;
     CoreXMLParser::getInstance();
     SQLHelper* db = sql();
+    // What loading writes (the first start's transfer, catch-ups, counter resets) lands whole.
+    SQLHelper::Transaction tx(db);
     if (db) db->createDB();
 
     clearShopData();
@@ -275,8 +312,10 @@ void GameClass::addReceivedRequest(const std::string&, const std::string&, int, 
 void GameClass::parseLevelUpTable(int argc, char** argv, char** colName) {
     Row r{argc, argv, colName};
     LevelDataStruct l;
-    l.level = r.integer("Level");
-    l.xp = r.integer("XP");
+    std::string bad;
+    l.level = r.bounded("Level", 0, kMaxCount, bad);
+    l.xp = r.bounded("XP", 0, kMaxPrice, bad);
+    if (refused("LevelUpData", r.text("Level"), bad)) return;
     levels.push_back(l);
 }
 
@@ -307,8 +346,8 @@ void GameClass::parseXpGainsTable(int argc, char** argv, char** colName) {
 
 void GameClass::clampWorkers(const char* where) {
     if (totalWorkers >= assignedWorkers) return;
-    log("%s: %d workers assigned but only %d supplied; assigned clamped to %d", where, assignedWorkers,
-        totalWorkers, totalWorkers);
+    eng::logWarning("%s: %d workers assigned but only %d supplied; assigned clamped to %d", where, assignedWorkers,
+                    totalWorkers, totalWorkers);
     assignedWorkers = totalWorkers;
 }
 
@@ -367,7 +406,7 @@ void GameClass::parseQuestTable(int argc, char** argv, char** colName) {
     q->questId = r.integer("Id");
     int type = r.integer("Type");
     if (type < 1 || type > 7)
-        Utility::debugLog("GameClass", "Did not recieve proper quest type. Make sure the type in Quest.XML is correct");
+        eng::logWarning("[GameClass] Did not recieve proper quest type. Make sure the type in Quest.XML is correct");
     // Out of range stays out of range: no event kind matches it.
     q->questType = static_cast<QuestTypes>(type - 1);
     q->desc = replaceEveryHash(r.text("Desc"));
@@ -394,30 +433,34 @@ bool GameClass::inCurrentZone(const std::vector<std::string>& worlds) const {
     return Utility::existsInVector(worlds, std::to_string(static_cast<int>(currentWorld)));
 }
 
-void GameClass::fillShopBuilding(ShopBuildingData& s, int argc, char** argv, char** colName,
-                                 const char* speedUpColumn) {
+bool GameClass::fillShopBuilding(ShopBuildingData& s, int argc, char** argv, char** colName,
+                                 const char* speedUpColumn, const char* table) {
     Row r{argc, argv, colName};
+    std::string bad;
     s.displayName = r.text("DisplayName");
     s.type = r.text("Type");
-    s.xpGain = r.integer("XPGain");
+    s.xpGain = r.bounded("XPGain", 0, kMaxPrice, bad);
     s.unlocked = false;
-    s.rowOccupancy = r.integer("RowOccp");
-    s.colOccupancy = r.integer("ColOccp");
-    s.resalePercent = r.integer("ResaleByPercent");
-    s.maintenanceCost = r.integer("MaintenanceCost");
-    s.maintenanceTime = r.integer("MaintenanceTime");
-    s.cost = r.integer("Cost");
-    s.bmCost = r.integer("BMCost");
-    s.requiredConmat = r.integer("RequiredConmat");
-    s.constructionTime = r.integer("ConstructionTime");
-    s.speedUpCost = r.integer(speedUpColumn);
+    s.rowOccupancy = r.bounded("RowOccp", 1, kMaxFootprint, bad);
+    s.colOccupancy = r.bounded("ColOccp", 1, kMaxFootprint, bad);
+    s.resalePercent = r.bounded("ResaleByPercent", 0, 100, bad);
+    s.maintenanceCost = r.bounded("MaintenanceCost", 0, kMaxPrice, bad);
+    s.maintenanceTime = r.bounded("MaintenanceTime", 0, kMaxSeconds, bad);
+    s.cost = r.bounded("Cost", 0, kMaxPrice, bad);
+    s.bmCost = r.bounded("BMCost", 0, kMaxPrice, bad);
+    s.requiredConmat = r.bounded("RequiredConmat", 0, kMaxPrice, bad);
+    s.constructionTime = r.bounded("ConstructionTime", 0, kMaxSeconds, bad);
+    s.speedUpCost = r.bounded(speedUpColumn, 0, kMaxPrice, bad);
     s.availableInWorlds = Utility::breakSentence(r.text("AvailableInWorld"));
+    return !refused(table, s.type, bad);
 }
 
 void GameClass::parseShopHouseTable(int argc, char** argv, char** colName) {
     auto rec = std::make_unique<ShopResidence>();
-    fillShopBuilding(*rec, argc, argv, colName, "ConstSpeedupCost");
-    rec->capacity = rec->houseCapacity = SQLHelper::columnInt(argc, argv, colName, "Capacity");
+    if (!fillShopBuilding(*rec, argc, argv, colName, "ConstSpeedupCost", "ShopHouses")) return;
+    std::string bad;
+    rec->capacity = rec->houseCapacity = Row{argc, argv, colName}.bounded("Capacity", 0, kMaxCount, bad);
+    if (refused("ShopHouses", rec->type, bad)) return;
     rec->maintenanceCost = rec->maintenanceTime = 0;
     if (inCurrentZone(rec->availableInWorlds)) shopResidences.push_back(rec.release());
 }
@@ -425,78 +468,87 @@ void GameClass::parseShopHouseTable(int argc, char** argv, char** colName) {
 void GameClass::parseShopFactoryTable(int argc, char** argv, char** colName) {
     Row r{argc, argv, colName};
     auto rec = std::make_unique<ShopFactory>();
-    fillShopBuilding(*rec, argc, argv, colName, "CostSpeedupCost");
-    rec->capacity = rec->workerCapacity = r.integer("WorkerCapacity");
-    rec->workersIncrement = r.integer("WorkersIncrementBy");
-    rec->upgradePercent = r.integer("UpgradeByPercent");
-    rec->upgradeTime = r.integer("UpgradeTime");
-    rec->upgradeCost = r.integer("UpgradeBMCost");
+    if (!fillShopBuilding(*rec, argc, argv, colName, "CostSpeedupCost", "ShopFactories")) return;
+    std::string bad;
+    rec->capacity = rec->workerCapacity = r.bounded("WorkerCapacity", 0, kMaxCount, bad);
+    rec->workersIncrement = r.bounded("WorkersIncrementBy", 0, kMaxCount, bad);
+    rec->upgradePercent = r.bounded("UpgradeByPercent", 0, 1000, bad);
+    rec->upgradeTime = r.bounded("UpgradeTime", 0, kMaxSeconds, bad);
+    rec->upgradeCost = r.bounded("UpgradeBMCost", 0, kMaxPrice, bad);
+    if (refused("ShopFactories", rec->type, bad)) return;
     if (inCurrentZone(rec->availableInWorlds)) shopFactories.push_back(rec.release());
 }
 
 void GameClass::parseShopResearchCentersTable(int argc, char** argv, char** colName) {
     auto rec = std::make_unique<ShopResearchCenter>();
-    fillShopBuilding(*rec, argc, argv, colName, "ConstSpeedupCost");
+    if (!fillShopBuilding(*rec, argc, argv, colName, "ConstSpeedupCost", "ShopResearchCenters")) return;
     if (inCurrentZone(rec->availableInWorlds)) shopResearchCenters.push_back(rec.release());
 }
 
 void GameClass::parseShopTrainingCentersTable(int argc, char** argv, char** colName) {
     Row r{argc, argv, colName};
     auto rec = std::make_unique<ShopTrainingCenter>();
-    fillShopBuilding(*rec, argc, argv, colName, "ConstSpeedupCost");
-    rec->timeToTrain = r.integer("TimeToTrain");
-    rec->trainingSpeedUpCost = r.integer("SpeedupCost");
+    if (!fillShopBuilding(*rec, argc, argv, colName, "ConstSpeedupCost", "ShopTrainingCenters")) return;
+    std::string bad;
+    rec->timeToTrain = r.bounded("TimeToTrain", 0, kMaxSeconds, bad);
+    rec->trainingSpeedUpCost = r.bounded("SpeedupCost", 0, kMaxPrice, bad);
+    if (refused("ShopTrainingCenters", rec->type, bad)) return;
     if (inCurrentZone(rec->availableInWorlds)) shopTrainingCenters.push_back(rec.release());
 }
 
 void GameClass::parseShopRecreationalStructuresTable(int argc, char** argv, char** colName) {
     auto rec = std::make_unique<ShopRecreationStructure>();
-    fillShopBuilding(*rec, argc, argv, colName, "ConstSpeedupTime");
+    if (!fillShopBuilding(*rec, argc, argv, colName, "ConstSpeedupTime", "ShopRecreationalStructures")) return;
     if (inCurrentZone(rec->availableInWorlds)) shopRecreationStructures.push_back(rec.release());
 }
 
 void GameClass::parseShopProductionMaterialTable(int argc, char** argv, char** colName) {
     Row r{argc, argv, colName};
     auto rec = std::make_unique<ShopProductionMaterial>();
+    std::string bad;
     rec->materialId = r.text("MaterialId");
     rec->imageName = rec->materialId + ".png";
     rec->displayName = r.text("DisplayName");
-    rec->price = r.integer("Price");
-    rec->bmCost = r.integer("BMCost");
+    rec->price = r.bounded("Price", 0, kMaxPrice, bad);
+    rec->bmCost = r.bounded("BMCost", 0, kMaxPrice, bad);
     rec->associatedFactoryType = r.text("AssociatedFactoryType");
     rec->unlocked = false;
     rec->availableInWorlds = Utility::breakSentence(r.text("AvailableInWorld"));
+    if (refused("ShopProductionMaterial", rec->materialId, bad)) return;
     if (inCurrentZone(rec->availableInWorlds)) shopProductionMaterials.push_back(rec.release());
 }
 
 void GameClass::parseProductTable(int argc, char** argv, char** colName) {
     Row r{argc, argv, colName};
     Product p;
+    std::string bad;
     p.productId = r.text("productId");
     p.productName = r.text("productName");
     p.productImage = r.text("productImage");
     p.researchCenter = r.text("researchCenter");
-    p.rCost = r.integer("rCost");
-    p.rBmCost = r.integer("rBmCost");
-    p.rCertCost = r.integer("rCertCost");
-    p.rSpeedupCost = r.integer("rSpeedupCost");
-    p.rTime = r.integer("rTime");
-    p.rXpGain = r.integer("rXpGain");
+    p.rCost = r.bounded("rCost", 0, kMaxPrice, bad);
+    p.rBmCost = r.bounded("rBmCost", 0, kMaxPrice, bad);
+    p.rCertCost = r.bounded("rCertCost", 0, kMaxPrice, bad);
+    p.rSpeedupCost = r.bounded("rSpeedupCost", 0, kMaxPrice, bad);
+    p.rTime = r.bounded("rTime", 0, kMaxSeconds, bad);
+    p.rXpGain = r.bounded("rXpGain", 0, kMaxPrice, bad);
     p.rCert = r.text("rCert");
-    p.pCost = r.integer("pCost");
-    p.pBmCost = r.integer("pBmCost");
-    p.pSellingCost = r.integer("pSellingCost");
-    p.pSpeedupCost = r.integer("pSpeedupCost");
-    p.pTime = static_cast<float>(r.integer("pTime"));
-    p.pTimeReduction = r.integer("pTimeReduction");
-    p.pGain = r.integer("pGain");
-    p.pXpGain = r.integer("pXpGain");
-    p.pMatCountRequired = r.integer("pMatCountRequired");
+    p.pCost = r.bounded("pCost", 0, kMaxPrice, bad);
+    p.pBmCost = r.bounded("pBmCost", 0, kMaxPrice, bad);
+    p.pSellingCost = r.bounded("pSellingCost", 0, kMaxPrice, bad);
+    p.pSpeedupCost = r.bounded("pSpeedupCost", 0, kMaxPrice, bad);
+    p.pTime = static_cast<float>(r.bounded("pTime", 0, kMaxSeconds, bad));
+    p.pTimeReduction = r.bounded("pTimeReduction", 0, kMaxSeconds, bad);
+    p.pGain = r.bounded("pGain", 0, kMaxPrice, bad);
+    p.pXpGain = r.bounded("pXpGain", 0, kMaxPrice, bad);
+    p.pMatCountRequired = r.bounded("pMatCountRequired", 0, kMaxCount, bad);
+    int minigameScore = r.bounded("minigameScore", 0, kMaxPrice, bad);
+    if (refused("Product", p.productId, bad)) return;
     products.push_back(p);
 
     CertificateStruct c;
     c.certId = p.rCert;
-    c.minigameScore = r.integer("minigameScore");
+    c.minigameScore = minigameScore;
     c.milestonePicture = Utility::removeFromString(p.researchCenter, "_rnd") + "/" + p.productImage;
     certificates.push_back(c);
 }
@@ -628,13 +680,15 @@ void GameClass::parseProductCurrentStatsTable(int argc, char** argv, char** colN
     const char* start = r.value("StartTime");
     s.startTime = start ? start : "0";
     s.researchCenterUID = r.integer("ResearchCenterUID");
+    s.world = r.integer("World");
     if (s.inProgress) {
         s.remaining = s.startTime != "0"
                           ? r.integer("TotalTime") - Utility::convertStringToInt(FacebookInterface::getTimeElapsed(s.startTime))
                           : 0;
     }
     attributeStats.push_back(s);
-    if (s.inProgress) pendingAttributeResearch.push_back(s);
+    // Only the zone on screen has the research centre: uid 101 of the other zone is another building.
+    if (s.inProgress && s.world == static_cast<int>(currentWorld)) pendingAttributeResearch.push_back(s);
 }
 
 void GameClass::parseWarehouseTable(int argc, char** argv, char** colName) {
@@ -794,6 +848,10 @@ void GameClass::upgradeGameLevel(int level) {
 
 void GameClass::initialUpgradeTo(int n) {
     if (!levels.empty() && n == levels.back().level) reachedMaxLevel = true;
+    // Only levels the table has do anything: a level beyond the table must not count to it.
+    int top = 0;
+    for (const LevelDataStruct& l : levels) top = std::max(top, l.level);
+    n = std::min(n, top);
     for (int i = 0; i <= n; ++i) upgradeGameLevel(i);
     levelsInitialised = true;
 }
@@ -802,12 +860,15 @@ void GameClass::addInAppToPlayerCoins() {
     playerCoins += FacebookInterface::coinMoney;
     FacebookInterface::coinMoney = 0;
     if (Hud* h = hud()) h->setPlayerCoins(playerCoins);
+    // Paid for: written at once, not at the next change of another counter.
+    if (SQLHelper* db = sql()) db->savePlayerHud();
 }
 
 void GameClass::addInAppToPlayerBankMoney() {
     playerBankMoney += FacebookInterface::bankMoney;
     FacebookInterface::bankMoney = 0;
     if (Hud* h = hud()) h->setPlayerBMMoney(playerBankMoney);
+    if (SQLHelper* db = sql()) db->savePlayerHud();
 }
 
 // ================================================================ catalogue
@@ -886,26 +947,27 @@ void GameClass::addToWarehouse(const std::string& productId, int count, bool sav
         db->runQuery("SavingWarehouse",
                      "INSERT OR REPLACE INTO Warehouse "
                      "(ProductId,ProductName,ProductCount,ImageName,AssociatedRnD,SellingCost,Profit) VALUES (CASE "
-                     "WHEN(SELECT ProductId FROM Warehouse WHERE ProductId='" +
-                         id + "')==NULL THEN '" + id + "' ELSE '" + id + "' END, '" + w.productName + "', " +
-                         std::to_string(w.count) + ", '" + w.productImage + "', '" + w.researchCenter + "', " +
-                         std::to_string(w.pSellingCost) + ", " + std::to_string(w.pGain) + ")");
+                     "WHEN(SELECT ProductId FROM Warehouse WHERE ProductId=?1)==NULL THEN ?1 ELSE ?1 END, ?2, " +
+                         std::to_string(w.count) + ", ?3, ?4, " + std::to_string(w.pSellingCost) + ", " +
+                         std::to_string(w.pGain) + ")",
+                     {id, w.productName, w.productImage, w.researchCenter});
 }
 
 void GameClass::setProductUpgradeData(const std::string& productId, const std::string& attribute, int level,
                                       bool upgrading, int remaining, int researchCenterUID, bool save) {
     Building* centre = nullptr;
     for (Building* b : buildings)
-        if (b->uid == researchCenterUID) {
+        if (b->uid == researchCenterUID && Building::assetFolderForType(b->buildingType) == "rnd") {
             centre = b;
             break;
         }
     if (!centre) {
-        log("Could not get handle to parent building. Save aborted!");
+        eng::logWarning("Could not get handle to parent building. Save aborted!");
         return;
     }
     if (save)
-        if (SQLHelper* db = sql()) db->updateProductStat(productId, attribute, level, upgrading, remaining, researchCenterUID);
+        if (SQLHelper* db = sql()) db->updateProductStat(productId, attribute, level, upgrading, remaining, researchCenterUID,
+                                                        static_cast<int>(currentWorld));
     for (ProductAttributeStat& s : attributeStats) {
         if (s.productId != productId || s.attribute != attribute) continue;
         s.inProgress = upgrading;
@@ -998,7 +1060,7 @@ void GameClass::openPopupLayer(PopUpTypes t, const std::string& text, int value)
         reader.registerClass(kind->className, [&maker, &text] { return maker.create(text); });
         node = reader.readNodeGraphFromFile(Utility::ccbiPath + kind->sceneFile);
         if (!node) {
-            log("%s could not be read: %s", kind->sceneFile, reader.lastError().c_str());
+            eng::logWarning("%s could not be read: %s", kind->sceneFile, reader.lastError().c_str());
             return;
         }
     } else {

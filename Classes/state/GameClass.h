@@ -154,6 +154,7 @@ public:
         bool inProgress = false;
         std::string startTime = "0";
         int researchCenterUID = 0;
+        int world = 0;  // the research centre's zone
     };
     struct WarehouseProduct : Product {
         int count = 0;
@@ -337,7 +338,9 @@ public:
     eng::Node* openActionRing = nullptr;
 
 private:
-    void fillShopBuilding(ShopBuildingData& r, int argc, char** argv, char** colName, const char* speedUpColumn);
+    // False (with a log line) when a number of the record is out of range: the record is refused.
+    bool fillShopBuilding(ShopBuildingData& r, int argc, char** argv, char** colName, const char* speedUpColumn,
+                          const char* table);
     bool inCurrentZone(const std::vector<std::string>& worlds) const;
     // Clamps assigned workers to the total, with a log line naming where it happened.
     void clampWorkers(const char* where);

@@ -111,7 +111,7 @@ bool Hud::onAssignMember(Node*, const std::string& name, Node* node) {
         registryNames_.push_back(name);
     }
     if (!rightKind) {
-        log("Assertion failed: Hud member %s is not a %s", name.c_str(), kindName);
+        logError("Assertion failed: Hud member %s is not a %s", name.c_str(), kindName);
         return true;  // taken, but it stays empty
     }
     members_[name] = node;
@@ -170,7 +170,7 @@ void Hud::buildMoneyBar() {
     if (!barLayer) return;
     auto bar = Sprite::create(Utility::imagesPath + "minigame/money_bar/bar.png");
     if (!bar) {
-        log("Hud: the money bar picture is missing");
+        logWarning("Hud: the money bar picture is missing");
         return;
     }
     auto progress = ProgressTimer::create(bar);
@@ -540,8 +540,8 @@ void Hud::freeCashOffer(int tag) {
     analytics("ui_action", action, label);
     if (MainClass* m = mainScene())
         if (m->sqlHelper)
-            m->sqlHelper->runQuery("freeCashFacebook",
-                                   std::string("UPDATE FreeCash SET Value = 1 WHERE FreeCashId = '") + flagId + "'");
+            m->sqlHelper->runQuery("freeCashFacebook", "UPDATE FreeCash SET Value = 1 WHERE FreeCashId = ?",
+                                   {flagId});
 }
 
 void Hud::pressedByName(const std::string& name) {

@@ -84,7 +84,7 @@ const char* ShopPopup::screenViewName(int tab) {
 bool ShopPopup::onAssignMember(Node*, const std::string& name, Node* node) {
     auto bind = [&](auto*& slot) {
         slot = dynamic_cast<std::remove_reference_t<decltype(*slot)>*>(node);
-        if (!slot) log("Assertion failed: shop member %s has the wrong kind", name.c_str());
+        if (!slot) logError("Assertion failed: shop member %s has the wrong kind", name.c_str());
         return true;
     };
     if (name == "titalText") return bind(titalText);
@@ -296,7 +296,7 @@ ShopPopup::Box ShopPopup::createBox(int index, int place) {
     const BoxContent c = contentFor(index);
     const std::string boxPicture = Utility::shopPath + "inside_box.png";
     auto bg = Scale9Sprite::create(boxPicture);
-    if (!bg) log("shop: %s is missing", boxPicture.c_str());
+    if (!bg) logWarning("shop: %s is missing", boxPicture.c_str());
     auto box = ControlButton::create(bg.get());
     for (ControlState s : {ControlState::Highlighted, ControlState::Disabled})
         if (auto other = Scale9Sprite::create(boxPicture)) box->setBackgroundForState(other, s);
@@ -328,7 +328,7 @@ ShopPopup::Box ShopPopup::createBox(int index, int place) {
         picture->setPosition(200, 200);
         box->addChild(picture, 1);
     } else {
-        log("shop: picture %s is missing", c.picture.c_str());
+        logWarning("shop: picture %s is missing", c.picture.c_str());
     }
 
     if (c.showCount) {
@@ -543,7 +543,7 @@ void ShopPopup::buyBuilding(int item, bool withCoins) {
     GameClass* g = game();
     World* w = m ? m->world : nullptr;
     if (!g || !w) {
-        log("shop: no map to place a building on");
+        logWarning("shop: no map to place a building on");
         return;
     }
     const GameClass::ShopBuildingData* r = nullptr;
@@ -597,9 +597,10 @@ void ShopPopup::buyMaterial(int item, bool withCoins) {
     }
     g->showPopUp(FEEDBACK_MESSAGE, g->gameText["raw_material_purchased"]);
     if (m && m->sqlHelper)
-        m->sqlHelper->runQuery("updateProdmat", "UPDATE ProductionMaterial SET ProductionMaterialCount = " +
-                                                    Utility::convertIntToStr(count) + " WHERE FactoryId = '" +
-                                                    r->associatedFactoryType + "'");
+        m->sqlHelper->runQuery("updateProdmat",
+                               "UPDATE ProductionMaterial SET ProductionMaterialCount = " +
+                                   Utility::convertIntToStr(count) + " WHERE FactoryId = ?",
+                               {r->associatedFactoryType});
 }
 
 // ---------------------------------------------------------------- a box without a price to press

@@ -267,6 +267,8 @@ CREATE TABLE ProductCurrentStats (
     ResearchCenterUID INTEGER,
     StartTime         TEXT,
     TotalTime         INTEGER,
+    -- The research centre's zone: uids restart in each zone.
+    World             INTEGER DEFAULT 0,
     PRIMARY KEY (ProductId, Attribute)
 );
 

@@ -8,6 +8,7 @@
 #include "eng/Renderer.h"
 #include "eng/Scheduler.h"
 #include "eng/Touch.h"
+#include "eng/WorkScope.h"
 
 namespace eng {
 
@@ -87,8 +88,11 @@ void Director::runWithScene(Scene* scene) {
 void Director::stepFrame(bool draw) {
     if (!animating_) return;
     ++frames_;  // so a callback of this frame sees its own frame number and game time
-    scheduler_->update(interval_);
-    actionManager_->update(float(interval_));
+    {
+        WorkScope unit;  // the frame's timers and actions are one unit of work
+        scheduler_->update(interval_);
+        actionManager_->update(float(interval_));
+    }
     if (afterUpdate) afterUpdate();
     if (draw) drawScene();
 }

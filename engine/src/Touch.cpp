@@ -5,6 +5,7 @@
 #include <set>
 
 #include "eng/Ref.h"
+#include "eng/WorkScope.h"
 
 namespace eng {
 
@@ -165,6 +166,7 @@ void TouchDispatcher::dispatchBackKey() {
     if (!enabled_ || impl_->keypad.empty()) return;
     std::shared_ptr<KeypadEntry> top = impl_->keypad.back();
     Ptr<Ref> keep = keepAlive(top->h);
+    WorkScope unit;
     top->h->keyBackClicked();
 }
 
@@ -172,12 +174,14 @@ void TouchDispatcher::dispatchMenuKey() {
     if (!enabled_ || impl_->keypad.empty()) return;
     std::shared_ptr<KeypadEntry> top = impl_->keypad.back();
     Ptr<Ref> keep = keepAlive(top->h);
+    WorkScope unit;
     top->h->keyMenuClicked();
 }
 
 // ---------------------------------------------------------------- touches
 
 void TouchDispatcher::Impl::dispatch(Phase phase, const std::vector<Touch*>& input) {
+    WorkScope unit;  // what one event does, the application may group
     std::vector<Touch*> rest = input;  // what standard handlers will see
     if (!targeted.empty()) {
         auto handlers = targeted;  // snapshot

@@ -15,7 +15,8 @@ CREATE TABLE Inventory (ItemId TEXT PRIMARY KEY, ItemName TEXT, ItemCount INTEGE
 CREATE TABLE ProductionMaterial (FactoryId TEXT PRIMARY KEY, ProductionMaterialCount INTEGER);
 CREATE TABLE Certificates (CertId TEXT PRIMARY KEY, ResearchDone INTEGER);
 CREATE TABLE ProductCurrentStats (ProductId TEXT, Attribute TEXT, Level INTEGER, Upgrading INTEGER,
-                                  ResearchCenterUID INTEGER, StartTime TEXT, TotalTime INTEGER);
+                                  ResearchCenterUID INTEGER, StartTime TEXT, TotalTime INTEGER,
+                                  World INTEGER DEFAULT 0);
 CREATE TABLE Warehouse (ProductId TEXT PRIMARY KEY, ProductName TEXT, ProductCount INTEGER, ImageName TEXT,
                         AssociatedRnD TEXT, SellingCost INTEGER, Profit INTEGER);
 CREATE TABLE Quest (Id INTEGER PRIMARY KEY, Type INTEGER, Desc TEXT, LongDesc TEXT, TargetId TEXT, Target INTEGER,

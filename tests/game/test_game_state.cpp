@@ -121,15 +121,16 @@ TEST_F(GameState, ALoadedHudWithMoreAssignedThanTotalWorkersIsClamped) {
     EXPECT_FALSE(Utility::isMusicOn);
 }
 
-TEST_F(GameState, StoreCreditsAddWithoutWriting) {
+TEST_F(GameState, StoreCreditsAreWrittenAtOnce) {
     FacebookInterface::coinMoney = 5000;
     FacebookInterface::bankMoney = 150;
     g->addInAppToPlayerCoins();
+    EXPECT_EQ(hudRow(), "1|5000|0|0|0|0|0|1");  // paid for: not left to the next counter change
     g->addInAppToPlayerBankMoney();
     EXPECT_EQ(g->getPlayerCoins(), 5000);
     EXPECT_EQ(g->getPlayerBankMoney(), 150);
     EXPECT_EQ(FacebookInterface::coinMoney, 0);
-    EXPECT_EQ(hudRow(), "1|0|0|0|0|0|0|1");
+    EXPECT_EQ(hudRow(), "1|5000|0|150|0|0|0|1");
 }
 
 // ---------------------------------------------------------------- XP and levels
@@ -456,12 +457,17 @@ TEST_F(GameState, ResearchInProgressRestartsWithTheTimeLeft) {
     stat("pear_product", "1", "0", "120");
     stat("plum_product", "0", "0", nullptr);
     stat("fig_product", "1", "0", "999");  // its research centre is gone
+    // Running in the other zone's centre 120: not this zone's building 120.
+    feedRow(g, &GameClass::parseProductCurrentStatsTable,
+            {{"ProductId", "kiwi_product"}, {"Attribute", "Quality"}, {"Level", "2"}, {"Upgrading", "1"},
+             {"StartTime", "0"}, {"TotalTime", "300"}, {"ResearchCenterUID", "120"}, {"World", "1"}});
     ASSERT_EQ(g->pendingAttributeResearch.size(), 3u);
     EXPECT_EQ(g->pendingAttributeResearch[0].remaining, 200);
     EXPECT_EQ(g->pendingAttributeResearch[1].remaining, 0);
     EXPECT_EQ(g->attributeStats[2].researchCenterUID, 0);
 
     placeBuilding("fruit_rnd", 120);
+    placeBuilding("cottage_res", 999);  // a house is no research centre
     for (const auto& p : std::vector<GameClass::ProductAttributeStat>(g->pendingAttributeResearch))
         g->setProductUpgradeData(p.productId, p.attribute, p.level, true, p.remaining, p.researchCenterUID, false);
     ASSERT_EQ(g->attributesUnderResearch.size(), 2u);
@@ -474,13 +480,16 @@ TEST_F(GameState, ResearchInProgressRestartsWithTheTimeLeft) {
 
 TEST_F(GameState, RecordingResearchWritesItsRow) {
     now = 1700000500;
-    sqlExec(workingCopy(), "INSERT INTO ProductCurrentStats VALUES ('apple_product', 'Taste', 1, 0, NULL, '0', 0);");
+    sqlExec(workingCopy(), "INSERT INTO ProductCurrentStats VALUES ('apple_product', 'Taste', 1, 0, NULL, '0', 0, 0);");
     feedRow(g, &GameClass::parseProductCurrentStatsTable,
             {{"ProductId", "apple_product"}, {"Attribute", "Taste"}, {"Level", "1"}, {"Upgrading", "0"},
              {"StartTime", "0"}, {"TotalTime", "0"}, {"ResearchCenterUID", std::nullopt}});
+    g->currentWorld = WEST_ZONE;
     placeBuilding("fruit_rnd", 130);
     g->setProductUpgradeData("apple_product", "Taste", 2, true, 450, 130, true);
-    EXPECT_EQ(sqlOne(workingCopy(), "SELECT * FROM ProductCurrentStats"), "apple_product|Taste|2|1|130|1700000500|450");
+    // The centre's zone goes with its uid: uid 130 of the other zone is another building.
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT * FROM ProductCurrentStats"),
+              "apple_product|Taste|2|1|130|1700000500|450|1");
     EXPECT_TRUE(g->attributeStats[0].inProgress);
     EXPECT_EQ(g->attributeStats[0].level, 1);  // the centre raises it when done
 }

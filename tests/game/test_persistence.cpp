@@ -23,7 +23,7 @@ std::vector<std::string> insertSequence(const std::vector<std::string>& log) {
         std::string table = rest.substr(0, rest.find(' '));
         // Tell the zones apart: the World value ends the statement.
         if (table != "PlayerHUD" && table != "FreeCash" && table != "Certificates" && table != "ProductionMaterial")
-            table += rest.find(",0);") != std::string::npos ? "@0" : "@1";
+            table += rest.find(",0);") != std::string::npos ? "@0" : "@1";  // the zone goes in as a number
         if (out.empty() || out.back() != table) out.push_back(table);
     }
     return out;
