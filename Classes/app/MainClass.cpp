@@ -163,6 +163,10 @@ void MainClass::initMenu() {
 
     sqlHelper = new SQLHelper();
     dataTransfer = new DataTransfer();
+    installWorkHooks();
+}
+
+void MainClass::installWorkHooks() {
     // One input event, or one frame's timers, is one player action: what it writes commits
     // together, so a kill between two of its statements leaves none of them.
     eng::setWorkHooks(

@@ -70,6 +70,8 @@ public:
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
     void applicationWillTerminate();
+    // Each input event and each frame's timers commit their database writes as one.
+    static void installWorkHooks();
 
     static const char* loadingBucket(int seconds);
 

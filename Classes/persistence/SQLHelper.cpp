@@ -145,6 +145,7 @@ void SQLHelper::commit() {
     sqlite3* db = txDb_;
     txDb_ = nullptr;
     if (!sqlite3_get_autocommit(db)) {
+        if (beforeStatement) beforeStatement("COMMIT");
         char* err = nullptr;
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, &err) != SQLITE_OK) {
             log("could not open table %s", err ? err : sqlite3_errmsg(db));

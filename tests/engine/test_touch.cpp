@@ -8,7 +8,10 @@
 
 #include "eng/Director.h"
 #include "eng/Layer.h"
+#include "eng/Node.h"
+#include "eng/Scheduler.h"
 #include "eng/Touch.h"
+#include "eng/WorkScope.h"
 
 using namespace eng;
 
@@ -480,3 +483,48 @@ TEST_F(LayerTouchTest, KeypadFollowsTheScene) {
 }
 
 }  // namespace
+
+// The application groups what one event or one frame's timers do (the game commits their
+// database writes together): every handler, timer and key must run inside such a unit, and
+// the script hook after the update outside it, so that a dump taken there sees it all done.
+TEST(WorkScope, EachEventAndEachFramesTimersRunAsOneUnit) {
+    int depth = 0, units = 0;
+    setWorkHooks([&] { ++depth, ++units; }, [&] { --depth; });
+    Log log;
+    auto note = [&](const std::string& what) { log.push_back(what + "@" + std::to_string(depth)); };
+
+    TouchDispatcher d;
+    struct Noting : Targeted {
+        std::function<void(const std::string&)> note;
+        Noting(Log* l, std::function<void(const std::string&)> n) : Targeted("T", l), note(std::move(n)) {}
+        bool onTouchBegan(Touch*) override { return note("began"), true; }
+        void onTouchEnded(Touch*) override { note("ended"); }
+    } handler(&log, note);
+    d.addTargetedHandler(&handler, 0, true);
+    struct Back : KeypadHandler {
+        std::function<void(const std::string&)> note;
+        void keyBackClicked() override { note("back"); }
+    } back;
+    back.note = note;
+    d.addKeypadHandler(&back);
+    d.touchesBegan({{0, Vec2()}});
+    d.touchesEnded({{0, Vec2()}});
+    d.dispatchBackKey();
+
+    Director::destroyInstance();
+    Director* director = Director::getInstance();
+    int owner = 0;
+    director->getScheduler()->schedule(&owner, "tick", [&](float) { note("timer"); }, 0, kRepeatForever, 0, false);
+    director->afterUpdate = [&] { note("after"); };
+    const int before = units;
+    director->stepFrame(false);
+    director->afterUpdate = nullptr;
+    director->getScheduler()->unscheduleAllForTarget(&owner);
+    d.removeKeypadHandler(&back);
+    setWorkHooks(nullptr, nullptr);
+    Director::destroyInstance();
+
+    EXPECT_EQ(log, (Log{"began@1", "ended@1", "back@1", "timer@1", "after@0"}));
+    EXPECT_EQ(units - before, 1) << "one unit for the whole frame";
+    EXPECT_EQ(depth, 0);
+}

@@ -4,7 +4,11 @@
 // captured, and a stand-in clock for the Java side's time stamps.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +26,7 @@
 #include "eng/FileUtils.h"
 #include "eng/JavaBridge.h"
 #include "eng/Log.h"
+#include "eng/WorkScope.h"
 #include "persistence/CoreXMLParser.h"
 #include "persistence/DataTransfer.h"
 #include "persistence/SQLHelper.h"
@@ -213,6 +218,84 @@ protected:
         return rows.empty() ? std::string("<no row>") : rows.front();
     }
     std::string workingCopy() const { return writableDir + "GameData.db3"; }
+
+    // ---- all or nothing ----
+    // Every row of every table, sorted, as one text. Opened for writing, as the game opens it,
+    // so that a journal a killed process left behind is rolled back first.
+    static std::string saveSnapshot(const std::string& path) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return "<cannot open>";
+        }
+        std::vector<std::string> tables;
+        auto names = [](void* out, int, char** argv, char**) {
+            static_cast<std::vector<std::string>*>(out)->push_back(argv[0] ? argv[0] : "");
+            return 0;
+        };
+        sqlite3_exec(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", names, &tables, nullptr);
+        std::string out;
+        for (const std::string& t : tables) {
+            std::vector<std::string> rows;
+            auto collect = [](void* o, int argc, char** argv, char**) {
+                std::string row;
+                for (int i = 0; i < argc; ++i) row += (i ? "|" : "") + std::string(argv[i] ? argv[i] : "NULL");
+                static_cast<std::vector<std::string>*>(o)->push_back(row);
+                return 0;
+            };
+            sqlite3_exec(db, ("SELECT * FROM \"" + t + "\"").c_str(), collect, &rows, nullptr);
+            std::sort(rows.begin(), rows.end());
+            out += "[" + t + "]\n";
+            for (const auto& r : rows) out += r + "\n";
+        }
+        sqlite3_close(db);
+        return out;
+    }
+
+    // Runs `action` as one unit of work (as one tap is) in a child process that is killed just
+    // before its k-th statement (the commit counts), for k = 1, 1 + stride, ... up to the last.
+    // After every kill the save must hold exactly what it held before the action. Returns the
+    // number of statements the whole action runs; the action itself is not run here.
+    int expectAllOrNothing(const std::function<void()>& action, int stride = 1) {
+        MainClass::installWorkHooks();
+        const std::string before = saveSnapshot(workingCopy());
+        const std::string bytes = readFile(workingCopy());
+        auto runChild = [&](int stopAt, int fd) {
+            pid_t pid = fork();
+            if (pid != 0) return pid;
+            int count = 0;
+            SQLHelper::beforeStatement = [&](const std::string&) {
+                if (++count == stopAt) _exit(0);  // as a kill would: no clean-up, no commit
+            };
+            {
+                eng::WorkScope unit;
+                action();
+            }
+            if (fd >= 0 && write(fd, &count, sizeof count) != static_cast<ssize_t>(sizeof count)) _exit(2);
+            _exit(0);
+        };
+        int fds[2];
+        if (pipe(fds) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return 0;
+        }
+        pid_t counter = runChild(-1, fds[1]);
+        close(fds[1]);
+        int statements = 0;
+        if (read(fds[0], &statements, sizeof statements) != static_cast<ssize_t>(sizeof statements)) statements = 0;
+        close(fds[0]);
+        int status = 0;
+        waitpid(counter, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the action did not run to its end";
+        EXPECT_NE(saveSnapshot(workingCopy()), before) << "the action changed nothing";
+        writeFile(workingCopy(), bytes);  // that run committed: each kill starts from the save as it was
+        for (int k = 1; k <= statements; k = (k == statements) ? k + 1 : std::min(k + stride, statements)) {
+            pid_t pid = runChild(k, -1);
+            waitpid(pid, &status, 0);
+            EXPECT_EQ(saveSnapshot(workingCopy()), before) << "killed before statement " << k << " of " << statements;
+        }
+        return statements;
+    }
 
     std::string tempRoot, writableDir, extraAssets;
 

@@ -586,3 +586,61 @@ TEST_F(ConstructionTest, TheSameUidInTheOtherZoneKeepsItsRow) {
 }
 
 }  // namespace
+
+// A kill between two statements of a player action must leave the save as it was: the
+// coins taken without the building, or a row holding only its id, came back after a restart.
+TEST_F(ConstructionTest, EveryActionKilledAtAnyStatementLeavesTheSaveAsItWas) {
+    sqliteExec("INSERT INTO PlayerHUD VALUES (1, 100, 0, 10, 8, 30, 0, 1)");
+    struct Case {
+        const char* what;
+        std::function<std::function<void()>()> prepare;  // sets up, returns the action
+    };
+    const Case cases[] = {
+        {"placing a bought house",
+         [&] {
+             auto r = Residence::create();
+             r->capacity = 10;
+             Residence* h = place(r, "small_res", 2, 2, 600, 200, Vec2(30, 30), 101);
+             h->setState(FLOATING);
+             h->saveMeToDB();
+             // As the done button does: placed, then saved.
+             return std::function<void()>([h] {
+                 if (h->placeBuilding()) h->saveMeToDB();
+             });
+         }},
+        {"speeding up a construction",
+         [&] {
+             game->playerBankMoney = 10;
+             Residence* h = buildHouse(600, Vec2(40, 40), 102);
+             return std::function<void()>([h] { h->speedUpPressed(); });
+         }},
+        {"repairing a broken factory",
+         [&] {
+             Factory* f = builtFactory(1, Vec2(50, 60), 201);
+             f->setState(BROKEN);
+             game->playerCoins = 100;
+             game->playerConmat = 8;
+             f->onMaintainencePressed();
+             auto* popup = dynamic_cast<MaintenancePopup*>(game->popupFor(MAINTENANCE_POPUP));
+             EXPECT_NE(popup, nullptr);
+             return std::function<void()>([popup] { popup->onButtonPressed(buttonWithTag(2).get()); });
+         }},
+        {"demolishing a factory",
+         [&] {
+             Factory* f = builtFactory(3, Vec2(60, 30), 202);
+             f->saveMeToDB();
+             game->demolishMode = true;
+             f->singleTapHadler();
+             game->demolishMode = false;
+             auto* popup = dynamic_cast<DemolishPopup*>(game->popupFor(DEMOLISH_POPUP));
+             EXPECT_NE(popup, nullptr);
+             return std::function<void()>([popup] { popup->onButtonPressed(buttonWithTag(2).get()); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::function<void()> action = c.prepare();
+        EXPECT_GE(expectAllOrNothing(action), 3);
+        action();  // and done for real, for the next case to start from
+    }
+}

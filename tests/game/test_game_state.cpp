@@ -581,3 +581,55 @@ TEST_F(RoadModes, LeavingDemolishModeRemovesLoneRoadPiecesButNeverTheFirst) {
 }
 
 }  // namespace
+
+// A shop record with a 100,000 x 100,000 footprint made every start eat gigabytes and never
+// finish: numbers out of range refuse their record, with a log line naming the column.
+TEST_F(GameState, ContentRecordsOutOfRangeAreRefused) {
+    using Handler = void (GameClass::*)(int, char**, char**);
+    struct Case {
+        const char* what;
+        Handler handler;
+        const char* column;
+        const char* value;  // nullptr: the record is fine
+        std::function<size_t()> count;
+    };
+    auto houses = [this] { return g->shopResidences.size(); };
+    auto factories = [this] { return g->shopFactories.size(); };
+    auto products = [this] { return g->products.size(); };
+    const Case cases[] = {
+        {"a sound house", &GameClass::parseShopHouseTable, "RowOccp", nullptr, houses},
+        {"a footprint wider than the map", &GameClass::parseShopHouseTable, "RowOccp", "100000", houses},
+        {"no footprint", &GameClass::parseShopHouseTable, "ColOccp", "0", houses},
+        {"a negative price", &GameClass::parseShopHouseTable, "Cost", "-5", houses},
+        {"a price past 32 bits", &GameClass::parseShopFactoryTable, "Cost", "5000000000", factories},
+        {"a construction time of centuries", &GameClass::parseShopFactoryTable, "ConstructionTime", "9999999999",
+         factories},
+        {"a capacity that is not a number", &GameClass::parseShopFactoryTable, "WorkerCapacity", "many", factories},
+        {"a sound product", &GameClass::parseProductTable, "pTime", nullptr, products},
+        {"a negative production time", &GameClass::parseProductTable, "pTime", "-60", products},
+        {"a NULL research cost", &GameClass::parseProductTable, "rCost", "NULL", products},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Column> row = {{"Type", "x_res"},      {"productId", "x_product"}, {"DisplayName", "X"},
+                                   {"AvailableInWorld", "0"}, {"RowOccp", "2"},           {"ColOccp", "2"},
+                                   {"Cost", "100"},           {"ConstructionTime", "60"}, {"WorkerCapacity", "10"},
+                                   {"pTime", "300"},          {"rCost", "10"}};
+        if (c.value)
+            for (auto& [name, value] : row)
+                if (name == c.column) value = std::string(c.value) == "NULL" ? std::nullopt : std::optional<std::string>(c.value);
+        const size_t before = c.count();
+        clearLog();
+        feedRow(g, c.handler, row);
+        EXPECT_EQ(c.count() - before, c.value ? 0u : 1u);
+        EXPECT_EQ(logged(std::string(c.column) + "=") && logged("refused"), c.value != nullptr);
+    }
+}
+
+// A level far past the table counted up to it one by one on every start.
+TEST_F(GameState, ALevelPastTheTableReplaysOnlyTheTable) {
+    addLevels({0, 100, 250});
+    g->initialUpgradeTo(2000000000);
+    EXPECT_EQ(g->getPlayerLevel(), 3);
+    EXPECT_TRUE(g->reachedMaxLevel);
+}

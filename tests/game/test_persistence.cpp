@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "StateTestSupport.h"
+#include "buildings/Residence.h"
 
 namespace {
 
@@ -348,6 +351,16 @@ TEST_F(Persistence, ADamagedWorkingCopyIsKeptAsideAndTheGameStartsAfresh) {
                   " VALUES (randomblob(3000));";
     makeShippedDatabase(std::string(kOneHudRow) + filler +
                         "INSERT INTO GameText VALUES ('save_damaged', 'Your save was damaged and kept aside.');");
+    // The sound file with `sql` run on it.
+    auto edited = [this](std::string sql) {
+        return [this, sql](const std::string& sound) {
+            const std::string path = tempRoot + "/edited.db3";
+            std::filesystem::remove(path);
+            writeFile(path, sound);
+            sqlExec(path, sql);
+            return readFile(path);
+        };
+    };
     const DamageCase cases[] = {
         {"not a database", [](const std::string&) { return std::string(5000, 'x'); }},
         {"truncated", [](const std::string& sound) { return sound.substr(0, sound.size() / 3); }},
@@ -358,6 +371,21 @@ TEST_F(Persistence, ADamagedWorkingCopyIsKeptAsideAndTheGameStartsAfresh) {
              sqlExec(path, "CREATE TABLE Something (v); INSERT INTO Something VALUES (1);");
              return readFile(path);
          }},
+        // The quick check passes these: only the full one sees the index that no longer matches.
+        {"an index that does not match its table",
+         edited("CREATE TABLE Idx (a, b); CREATE INDEX IdxA ON Idx (a); INSERT INTO Idx VALUES (1, 2), (3, 4);"
+                "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = 'CREATE INDEX IdxA ON Idx (b)' "
+                "WHERE name = 'IdxA';")},
+        // Loaded as 0, they were written back as 0 by the next save.
+        {"coins stored as text", edited("UPDATE PlayerHUD SET Coins = 'lots'")},
+        {"coins past 32 bits", edited("UPDATE PlayerHUD SET Coins = 3000000000")},
+        {"a building counter past 32 bits",
+         edited("INSERT INTO UniqueCounters VALUES ('allBuildingCounter', 9000000000, 0)")},
+        {"a table without one of its columns", edited("ALTER TABLE Warehouse DROP COLUMN Profit")},
+        // Reading it as a new game would transfer the starting town over the played one.
+        {"progress but no PlayerHUD row",
+         edited("DELETE FROM PlayerHUD; INSERT INTO Buildings (UID, Type, TileId, State, World) "
+                "VALUES (101, 'cottage_res', 4040, 'CONSTRUCTED', 0)")},
     };
     const std::string sound = readFile(shippedCopy());
     for (const auto& c : cases) {
@@ -536,3 +564,103 @@ TEST_F(Persistence, AfterASessionTheDatabaseHoldsWhatMemoryHolds) {
 }
 
 }  // namespace
+
+// A first start killed anywhere in its transfer came back as a town without quests, roads or
+// trees, and never repaired itself: the HUD row that marks the transfer done landed first.
+TEST_F(Persistence, AFirstStartKilledAnywhereTransfersTheWholeTownOnTheNextStart) {
+    if (!haveBuiltDatabase()) GTEST_SKIP() << "needs the built database";
+    // The first start copies the shipped file; the kills come after that, inside the transfer.
+    startGame();
+    shutDownGame();
+    const std::string town = saveSnapshot(workingCopy());
+    std::filesystem::remove_all(writableDir);
+    std::filesystem::create_directories(writableDir);
+    writeFile(workingCopy(), readFile(assetDir() + "/XML/GameData.db3"));
+    const int statements = expectAllOrNothing([this] { startGame(); }, 25);
+    EXPECT_GT(statements, 200);
+    // Nothing half done is left to be mistaken for a played town: the next start transfers it all.
+    startGame();
+    EXPECT_EQ(saveSnapshot(workingCopy()), town);
+}
+
+// Text read back from the save goes into statements as values: a type naming SQL of its own
+// is stored as it is, and runs nothing.
+TEST_F(Persistence, TextsFromTheSaveAreStoredAsTheyAreAndNeverRun) {
+    makeWorkingCopy(std::string(kOneHudRow) + "INSERT INTO Roads VALUES (5030, '1010.png', 0, 0, 1, 0, 0);");
+    bootGame();
+    const std::string outside = tempRoot + "/attached.db3";
+    const std::string hostile[] = {
+        "x', 1, 0); DROP TABLE Roads; --",
+        "'; ATTACH DATABASE '" + outside + "' AS e; CREATE TABLE e.t (v); --",
+    };
+    int uid = 301;
+    for (const std::string& type : hostile) {
+        SCOPED_TRACE(type);
+        auto house = Residence::create();
+        house->buildingType = type;
+        house->uid = uid++;
+        house->anchorTile = eng::Vec2(40, 40);
+        house->saveMeToDB();
+        const std::string id = std::to_string(house->uid);
+        main()->sqlHelper->insertData("Trees", {"UID", "Type", "World"}, {id, type, "0"}, "Tree");
+        EXPECT_EQ(sqlOne(workingCopy(), "SELECT Type FROM Buildings WHERE UID = " + id), type);
+        EXPECT_EQ(sqlOne(workingCopy(), "SELECT Type FROM Trees WHERE UID = " + id), type);
+    }
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT COUNT(*) FROM Roads"), "1");
+    EXPECT_FALSE(std::filesystem::exists(outside));
+
+    // One call runs one statement: whatever follows the first is refused with it.
+    clearLog();
+    EXPECT_FALSE(main()->sqlHelper->runQuery("two", "UPDATE PlayerHUD SET Coins = 1; DROP TABLE Roads"));
+    EXPECT_TRUE(logged("more than one statement"));
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Coins FROM PlayerHUD"), "900");
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT COUNT(*) FROM Roads"), "1");
+}
+
+// Any failure to look at the file but its absence left the shipped copy written over the
+// player's save.
+TEST_F(Persistence, AWorkingCopyThatCannotBeReadIsLeftAloneNotReplaced) {
+    makeShippedDatabase(std::string(kOneHudRow) +
+                        "INSERT INTO GameText VALUES ('save_unwritable', 'Progress cannot be saved here.');");
+    std::filesystem::create_directories(workingCopy());  // something that is not a database file
+    writeFile(workingCopy() + "/keep", "the player's");
+    GameClass* g = startGame();
+    EXPECT_TRUE(std::filesystem::is_directory(workingCopy()));
+    EXPECT_EQ(readFile(workingCopy() + "/keep"), "the player's");
+    EXPECT_TRUE(main()->sqlHelper->isRunningFromMemory());
+    EXPECT_TRUE(logged("cannot be used: not a regular file"));
+    EXPECT_EQ(g->getPlayerCoins(), 900);
+    EXPECT_EQ(noticeText(), "Progress cannot be saved here.");
+}
+
+// A copy another program holds for a moment is waited for, not set aside as damaged.
+TEST_F(Persistence, ABrieflyBusyWorkingCopyIsWaitedFor) {
+    makeShippedDatabase(kOneHudRow);
+    startGame();
+    shutDownGame();
+    const std::string before = readFile(workingCopy());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(workingCopy().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    });
+    GameClass* g = startGame();
+    release.join();
+    EXPECT_TRUE(main()->sqlHelper->keptAsidePath().empty());
+    EXPECT_FALSE(logged("damaged"));
+    EXPECT_EQ(g->getPlayerCoins(), 900);
+}
+
+// A folder where an XML save belongs is skipped: the reader aborted on it.
+TEST_F(Persistence, AnXmlSaveThatIsAFolderIsSkipped) {
+    makeShippedDatabase("");
+    writeDefaultXml("Player.xml", kPlayerXml);
+    std::filesystem::create_directories(writableDir + "Player.xml");
+    std::filesystem::create_directories(writableDir + "GameWorld.xml");
+    GameClass* g = startGame();
+    EXPECT_EQ(g->getPlayerCoins(), 1200);  // the shipped default instead
+    EXPECT_TRUE(std::filesystem::is_directory(writableDir + "Player.xml"));
+}

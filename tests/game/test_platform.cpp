@@ -677,3 +677,18 @@ TEST_F(DesktopSide, SharingAndRatingAreLogged) {
 }
 
 }  // namespace
+
+// A pack bought before Play has made the game waited for the next purchase, or was lost at exit.
+TEST_F(StoreHandOff, APackBoughtBeforeTheGameExistsIsCreditedOnceItIsMade) {
+    Java_com_velorix_minigame_MiniGame_boughtProduct(nullptr, nullptr, 12);
+    Java_com_velorix_minigame_MiniGame_giveCash(nullptr, nullptr, 20);
+    stepFrames(60);
+    EXPECT_EQ(FacebookInterface::bankMoney, 170) << "kept until there is a game to credit";
+    GameClass* game = makeGame(5, 0);
+    stepFrames(3);
+    EXPECT_EQ(game->playerBankMoney, 175);
+    EXPECT_EQ(FacebookInterface::bankMoney, 0);
+    stepFrames(60);
+    EXPECT_EQ(game->playerBankMoney, 175) << "credited once";
+    EXPECT_FALSE(scene->isScheduled("addToPlayerBankMoney"));
+}

@@ -357,3 +357,29 @@ TEST_F(RoadTest, AFactoryWorksOnlyWhenARoadBesideItLeadsToTheMainRoad) {
 }
 
 }  // namespace
+
+// The zone's rows were deleted and each piece inserted in a commit of its own: most kills
+// landed in between and took roads, the main road among them, with them.
+TEST_F(RoadTest, SavingTheRoadsKilledAtAnyStatementKeepsTheOldRoads) {
+    mainRoad(30, 33);
+    game->enableEditMode();
+    game->disableEditMode();
+    lay({{51, 31}, {52, 31}, {52, 32}});
+    game->enableEditMode();
+    const int statements = expectAllOrNothing([this] { game->disableEditMode(); }, 3);
+    EXPECT_GE(statements, 8);  // the delete, seven pieces and the commit
+}
+
+// Pieces laid in an edit mode that never ended are saved when the game is left.
+TEST_F(RoadTest, RoadsOfAnUnfinishedEditModeAreSavedWhenTheGameIsLeft) {
+    mainRoad(30, 33);
+    game->enableEditMode();
+    lay({{51, 31}, {52, 31}});
+    ASSERT_EQ(sqlOne(workingCopy(), "SELECT COUNT(*) FROM Roads WHERE World = 0"), "0");
+    main->applicationDidEnterBackground();
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT COUNT(*) FROM Roads WHERE World = 0"), "6");
+    EXPECT_TRUE(game->isEditModeEnabled()) << "leaving saves; it does not end edit mode";
+    lay({{52, 32}});
+    main->applicationWillTerminate();
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT COUNT(*) FROM Roads WHERE World = 0"), "7");
+}

@@ -480,3 +480,10 @@ TEST_F(ShopTest, TheShopIsModalAndItsCloseButtonClosesIt) {
     tapAt(centreOf(hud->button("soundButton")));
     EXPECT_FALSE(Utility::isMusicOn);
 }
+
+// Killed between its statements, a purchase charged the coins with no building, or left a row
+// holding only its id.
+TEST_F(ShopTest, APurchaseKilledAtAnyStatementLeavesTheSaveAsItWas) {
+    const int statements = expectAllOrNothing([this] { buyLeft(open(), true); });
+    EXPECT_GE(statements, 5);  // the counters, the building counter, the row's two statements, the commit
+}
