@@ -176,7 +176,7 @@ void appendLine(State& s, const char* file, JsonWriter& line) {
     std::lock_guard<std::mutex> lock(s.fileMutex);
     std::ofstream out(s.dir + file, std::ios::app | std::ios::binary);
     if (!out) {
-        eng::log("desktop: cannot write %s%s", s.dir.c_str(), file);
+        eng::logWarning("desktop: cannot write %s%s", s.dir.c_str(), file);
         return;
     }
     out << line.str() << '\n';
@@ -463,7 +463,7 @@ bool DesktopJavaSide::spawnBrowser(const std::string& url) {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
-        eng::log("desktop: could not start xdg-open (error %d)", rc);
+        eng::logWarning("desktop: could not start xdg-open (error %d)", rc);
         return false;
     }
     if (s_state) s_state->browsers.push_back(pid);

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
 #include "DesktopJavaSide.h"
+#include "LogFile.h"
 #include "ScriptRunner.h"
 #include "app/AppDelegate.h"
 #include "app/MainClass.h"
@@ -34,6 +36,7 @@ struct Options {
     bool openUrls = false;
     bool fullscreen = false;
     bool mute = false;
+    bool verbose = false;
 };
 
 void printHelp() {
@@ -48,6 +51,8 @@ void printHelp() {
         "  --open-urls        let social and store buttons open the web browser\n"
         "  --fullscreen       start in fullscreen (F11 toggles it)\n"
         "  --mute             no sound device\n"
+        "  --verbose          print every log line on the console, not only warnings and errors\n"
+        "                     (the full log is always in smokestack.log in the data folder)\n"
         "  --help             this text\n\n"
         "Controls: drag to pan, mouse wheel to zoom, click to tap, Esc or Backspace for Back,\n"
         "F11 for fullscreen.\n\n"
@@ -73,6 +78,7 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--open-urls") o.openUrls = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--mute") o.mute = true;
+        else if (a == "--verbose") o.verbose = true;
         else if (a == "--help" || a == "-h") { printHelp(); std::exit(0); }
         else {
             error = "unknown option " + a + " (see --help)";
@@ -105,6 +111,22 @@ std::string findAssets(const Options& o, const char* argv0) {
     return "";
 }
 
+// Every line goes to the log file; the console shows warnings and errors (all with --verbose).
+void startLog(const std::string& path, bool verbose) {
+    // Never freed: it must outlive whatever logs while the program exits.
+    auto* file = new LogFile;
+    std::string why;
+    if (!file->open(path, LogFile::kDefaultMaxBytes, why)) std::fprintf(stderr, "smokestack: %s\n", why.c_str());
+    eng::setLogSink([file, verbose](eng::LogLevel level, const std::string& line) {
+        file->write(line);
+        if (verbose || level != eng::LogLevel::Debug) std::fprintf(stderr, "%s\n", line.c_str());
+    });
+    const std::time_t now = std::time(nullptr);
+    char stamp[64] = "";
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S %z", std::localtime(&now));
+    eng::log("smokestack started %s", stamp);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,10 +147,11 @@ int main(int argc, char** argv) {
     auto* files = eng::FileUtils::getInstance();
     files->setSearchPaths({assets, assets + "/art_assets/1280x720_v3/Resources"});
     files->setWritablePath(dataDir);
+    startLog(files->getWritablePath() + "smokestack.log", opts.verbose);
 
     ScriptRunner runner;
     if (!opts.script.empty() && !runner.load(opts.script, error)) {
-        std::fprintf(stderr, "smokestack: %s\n", error.c_str());
+        eng::logError("smokestack: %s", error.c_str());
         return 2;
     }
 
@@ -143,8 +166,8 @@ int main(int argc, char** argv) {
         backend = eng::createWindowBackend(w);
     }
     if (!backend) {
-        std::fprintf(stderr, "smokestack: could not open %s: %s\n", opts.headless ? "the off-screen surface" : "a window",
-                     SDL_GetError());
+        eng::logError("smokestack: could not open %s: %s", opts.headless ? "the off-screen surface" : "a window",
+                      SDL_GetError());
         return 1;
     }
     director->setBackend(std::move(backend));
@@ -181,7 +204,7 @@ int main(int argc, char** argv) {
         director->mainLoop();
     }
     if (runner.failed()) {
-        std::fprintf(stderr, "smokestack: %s\n", runner.error().c_str());
+        eng::logError("smokestack: %s", runner.error().c_str());
         rc = 1;
     }
     director->afterUpdate = nullptr;

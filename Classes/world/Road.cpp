@@ -103,7 +103,7 @@ void Road::checkTypeAndChangeTexture() {
     roadType = digits == "0000" ? digits : digits + ".png";
     if (!sprite) return;
     const std::string frame = frameNameFor(roadAtTop, roadAtRight, roadAtBtm, roadAtLeft);
-    if (!sprite->setSpriteFrame(frame)) Utility::debugLog("Road", "road picture %s is missing", frame.c_str());
+    if (!sprite->setSpriteFrame(frame)) logWarning("[Road] road picture %s is missing", frame.c_str());
     // The picture is a tile's diamond centred on the piece's position (the tile's centre).
     sprite->setPosition(0, -sprite->getContentSize().height / 2);
 }

@@ -136,8 +136,8 @@ void World::addMap() {
 
     Ptr<TMXTiledMap> map = TMXTiledMap::create(mapPath);
     if (!map) {
-        log("World: %s could not be loaded (%s); the zone has no ground", mapPath.c_str(),
-            TMXTiledMap::lastError().c_str());
+        logError("World: %s could not be loaded (%s); the zone has no ground", mapPath.c_str(),
+                 TMXTiledMap::lastError().c_str());
         map = TMXTiledMap::createWithXML(kEmptyMap, "");
     }
     map->setAnchorPoint(Vec2(0, 0));
@@ -145,7 +145,7 @@ void World::addMap() {
     tileMap = map;
     mapContentSize = map->getContentSize();
     groundLayer = map->getLayer("Ground");
-    if (!groundLayer) log("World: %s has no layer \"Ground\"", mapPath.c_str());
+    if (!groundLayer) logWarning("World: %s has no layer \"Ground\"", mapPath.c_str());
     mapWidth = static_cast<int>(map->getMapSize().width);
     mapHeight = static_cast<int>(map->getMapSize().height);
     tileWidth = map->getTileSize().width;
@@ -161,7 +161,7 @@ void World::addMap() {
         for (const std::string& path : {folder + "/" + d.picture, Utility::gameAssetsPath + d.picture})
             if (FileUtils::getInstance()->isFileExist(path) && (s = Sprite::create(path))) break;
         if (!s) {
-            log("World: decoration %s is missing", d.picture);
+            logWarning("World: decoration %s is missing", d.picture);
             continue;
         }
         s->setScale(2.0f);
@@ -475,9 +475,9 @@ void World::renderBuildings(int argc, char** argv, char** colName) {
         else if (type.find("_rc") != std::string::npos)
             restoreRecreation(argc, argv, colName, false);
         else
-            log("World: saved building of unknown type '%s' ignored", type.c_str());
+            logWarning("World: saved building of unknown type '%s' ignored", type.c_str());
     } catch (const std::exception& e) {
-        log("World: saved building %s (uid %d) not restored: %s", type.c_str(), r.integer("UID"), e.what());
+        logWarning("World: saved building %s (uid %d) not restored: %s", type.c_str(), r.integer("UID"), e.what());
     }
 }
 
@@ -511,7 +511,7 @@ void World::renderResidence(int argc, char** argv, char** colName) {
     const BuildingStates saved = Utility::convertStringToBuildingState(r.text("State"));
     GameClass::ShopResidence* rec = findRecord(g->shopResidences, type);
     if (!rec) {
-        log("World: no shop record for saved house %s", type.c_str());
+        logWarning("World: no shop record for saved house %s", type.c_str());
         return;
     }
     auto b = Residence::create();
@@ -530,7 +530,7 @@ void World::renderFactoryAtTile(int argc, char** argv, char** colName) {
     const BuildingStates saved = Utility::convertStringToBuildingState(r.text("State"));
     GameClass::ShopFactory* rec = findRecord(g->shopFactories, type);
     if (!rec) {
-        log("World: no shop record for saved factory %s", type.c_str());
+        logWarning("World: no shop record for saved factory %s", type.c_str());
         return;
     }
     auto f = Factory::create();
@@ -575,7 +575,7 @@ void World::renderRNDAtTile(int argc, char** argv, char** colName) {
     const BuildingStates saved = Utility::convertStringToBuildingState(r.text("State"));
     GameClass::ShopResearchCenter* rec = findRecord(g->shopResearchCenters, type);
     if (!rec) {
-        log("World: no shop record for saved research centre %s", type.c_str());
+        logWarning("World: no shop record for saved research centre %s", type.c_str());
         return;
     }
     auto b = ResearchCenter::create();
@@ -600,7 +600,7 @@ void World::renderTrainingCenterAtTile(int argc, char** argv, char** colName) {
     const BuildingStates saved = Utility::convertStringToBuildingState(r.text("State"));
     GameClass::ShopTrainingCenter* rec = findRecord(g->shopTrainingCenters, type);
     if (!rec) {
-        log("World: no shop record for saved training centre %s", type.c_str());
+        logWarning("World: no shop record for saved training centre %s", type.c_str());
         return;
     }
     auto b = TrainingCenter::create();
@@ -621,7 +621,7 @@ void World::renderRecreationCenterAtTile(int argc, char** argv, char** colName) 
     try {
         restoreRecreation(argc, argv, colName, true);
     } catch (const std::exception& e) {
-        log("World: saved tree not restored: %s", e.what());
+        logWarning("World: saved tree not restored: %s", e.what());
     }
 }
 
@@ -633,7 +633,7 @@ void World::restoreRecreation(int argc, char** argv, char** colName, bool fromTr
     const BuildingStates saved = Utility::convertStringToBuildingState(r.text("State"));
     GameClass::ShopRecreationStructure* rec = findRecord(g->shopRecreationStructures, type);
     if (!rec) {
-        log("World: no shop record for saved recreation structure %s", type.c_str());
+        logWarning("World: no shop record for saved recreation structure %s", type.c_str());
         return;
     }
     auto b = RecreationStructure::create();

@@ -79,17 +79,17 @@ void Audio::playBackgroundMusic(const std::string& path, bool loop) {
     stopBackgroundMusic();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) {
-        log("Audio: music %s not found", path.c_str());
+        logWarning("Audio: music %s not found", path.c_str());
         return;
     }
     if (device_) {
         st_->music = Mix_LoadMUS(full.c_str());
         if (!st_->music) {
-            log("Audio: cannot load %s: %s", full.c_str(), Mix_GetError());
+            logWarning("Audio: cannot load %s: %s", full.c_str(), Mix_GetError());
             return;
         }
         if (Mix_PlayMusic(st_->music, loop ? -1 : 1) != 0) {
-            log("Audio: cannot play %s: %s", full.c_str(), Mix_GetError());
+            logWarning("Audio: cannot play %s: %s", full.c_str(), Mix_GetError());
             Mix_FreeMusic(st_->music);
             st_->music = nullptr;
             return;
@@ -131,7 +131,7 @@ void Audio::resumeBackgroundMusic() {
 unsigned Audio::playEffect(const std::string& path, bool loop) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) {
-        log("Audio: effect %s not found", path.c_str());
+        logWarning("Audio: effect %s not found", path.c_str());
         return 0;
     }
     State::Effect e;
@@ -140,7 +140,7 @@ unsigned Audio::playEffect(const std::string& path, bool loop) {
         Mix_Chunk*& chunk = st_->chunks[full];
         if (!chunk) chunk = Mix_LoadWAV(full.c_str());
         if (!chunk) {
-            log("Audio: cannot load %s: %s", full.c_str(), Mix_GetError());
+            logWarning("Audio: cannot load %s: %s", full.c_str(), Mix_GetError());
             st_->chunks.erase(full);
             return 0;
         }

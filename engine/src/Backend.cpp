@@ -117,7 +117,7 @@ void saveSettings(const std::string& file, int w, int h, bool fullscreen) {
     if (file.empty()) return;
     std::ofstream out(file, std::ios::trunc);
     if (!out) {
-        log("could not write window settings %s", file.c_str());
+        logWarning("could not write window settings %s", file.c_str());
         return;
     }
     out << "width=" << w << "\nheight=" << h << "\nfullscreen=" << (fullscreen ? 1 : 0) << "\n";
@@ -187,7 +187,7 @@ private:
 void WindowBackend::toggleFullscreen(InputSink& sink) {
     fullscreen_ = !fullscreen_;
     if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        log("fullscreen: %s", SDL_GetError());
+        logWarning("fullscreen: %s", SDL_GetError());
         fullscreen_ = !fullscreen_;
         return;
     }
@@ -294,7 +294,7 @@ std::unique_ptr<Backend> createWindowBackend(const WindowOptions& opts) {
     }
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log("SDL video: %s", SDL_GetError());
+        logError("SDL video: %s", SDL_GetError());
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -303,18 +303,18 @@ std::unique_ptr<Backend> createWindowBackend(const WindowOptions& opts) {
     SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                      o.height, flags);
     if (!w) {
-        log("window: %s", SDL_GetError());
+        logError("window: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w, 320, 180);
     SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) {
-        log("accelerated renderer unavailable (%s); drawing in software", SDL_GetError());
+        logWarning("accelerated renderer unavailable (%s); drawing in software", SDL_GetError());
         r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!r) {
-        log("renderer: %s", SDL_GetError());
+        logError("renderer: %s", SDL_GetError());
         SDL_DestroyWindow(w);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;

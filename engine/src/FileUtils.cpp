@@ -71,7 +71,7 @@ void FileUtils::setWritablePath(const std::string& dir) {
     writable_ = asFolder(dir);
     std::error_code ec;
     fs::create_directories(writable_, ec);
-    if (ec) log("could not create writable folder %s: %s", writable_.c_str(), ec.message().c_str());
+    if (ec) logError("could not create writable folder %s: %s", writable_.c_str(), ec.message().c_str());
 }
 
 bool FileUtils::writeFile(const std::string& fullPath, const std::string& data) const {

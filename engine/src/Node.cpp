@@ -48,7 +48,7 @@ void Node::addChild(Node* child, int localZOrder) {
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (!child || child == this) return;
     if (child->parent_) {
-        log("Node::addChild: child already has a parent");
+        logWarning("Node::addChild: child already has a parent");
         return;
     }
     Ptr<Node> keep(child);

@@ -504,7 +504,7 @@ struct SceneReader::Build {
 
     void warn(int line, const std::string& msg) {
         std::string s = file + ":" + std::to_string(line) + ": " + msg;
-        log("%s", s.c_str());
+        logWarning("%s", s.c_str());
         warnings.push_back(std::move(s));
     }
 
@@ -816,7 +816,7 @@ Ptr<Node> SceneReader::readNodeGraphFromFile(const std::string& file, Node* owne
     if (!ok) {
         warnings_.clear();
         error_ = file + ": scene file not found";
-        log("%s", error_.c_str());
+        logWarning("%s", error_.c_str());
         return nullptr;
     }
     return readNodeGraphFromString(text, file, owner);
@@ -831,7 +831,7 @@ Ptr<Node> SceneReader::readNodeGraphFromString(const std::string& text, const st
         warnings_.clear();
         error_ = e.line > 0 ? nameForErrors + ":" + std::to_string(e.line) + ": " + e.msg
                             : nameForErrors + ": " + e.msg;
-        log("%s", error_.c_str());
+        logWarning("%s", error_.c_str());
         return nullptr;
     }
     // Percentages on the root are of the design area.

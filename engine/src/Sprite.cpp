@@ -69,18 +69,18 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     bool ok = false;
     std::string data = full.empty() ? std::string() : fu->getDataFromFile(full, &ok);
     if (!ok) {
-        log("SpriteFrameCache: %s not found", plistPath.c_str());
+        logWarning("SpriteFrameCache: %s not found", plistPath.c_str());
         return false;
     }
     pugi::xml_document doc;
     if (!doc.load_buffer(data.data(), data.size())) {
-        log("SpriteFrameCache: %s is not a valid plist", plistPath.c_str());
+        logWarning("SpriteFrameCache: %s is not a valid plist", plistPath.c_str());
         return false;
     }
     pugi::xml_node root = doc.child("plist").child("dict");
     pugi::xml_node frames = dictValue(root, "frames");
     if (!frames || std::strcmp(frames.name(), "dict") != 0) {
-        log("SpriteFrameCache: %s has no frames", plistPath.c_str());
+        logWarning("SpriteFrameCache: %s has no frames", plistPath.c_str());
         return false;
     }
     std::string texName;
@@ -95,7 +95,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     // The picture sits next to the sheet, whatever folder the sheet was found in.
     Texture2D* tex = TextureCache::getInstance()->addImage(folderOf(full) + texName);
     if (!tex) {
-        log("SpriteFrameCache: %s: picture %s not loaded", plistPath.c_str(), texName.c_str());
+        logWarning("SpriteFrameCache: %s: picture %s not loaded", plistPath.c_str(), texName.c_str());
         return false;
     }
 
@@ -107,7 +107,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
         float r[4], off[2] = {0, 0}, src[2];
         pugi::xml_node frameV = dictValue(fd, "frame");
         if (!frameV || !parseNumbers(frameV.child_value(), r, 4) || r[2] <= 0 || r[3] <= 0) {
-            log("SpriteFrameCache: %s: frame %s has no valid rect", plistPath.c_str(), name.c_str());
+            logWarning("SpriteFrameCache: %s: frame %s has no valid rect", plistPath.c_str(), name.c_str());
             continue;
         }
         bool rotated = std::strcmp(dictValue(fd, "rotated").name(), "true") == 0;
@@ -115,7 +115,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
         float usedW = rotated ? r[3] : r[2], usedH = rotated ? r[2] : r[3];
         if (r[0] < 0 || r[1] < 0 || r[0] + usedW > float(tex->getPixelsWide()) ||
             r[1] + usedH > float(tex->getPixelsHigh())) {
-            log("SpriteFrameCache: %s: frame %s lies outside its picture", plistPath.c_str(), name.c_str());
+            logWarning("SpriteFrameCache: %s: frame %s lies outside its picture", plistPath.c_str(), name.c_str());
             continue;
         }
         if (pugi::xml_node o = dictValue(fd, "offset")) parseNumbers(o.child_value(), off, 2);
@@ -130,7 +130,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
         ++added;
     }
     loaded_[plistPath] = true;
-    if (added == 0) log("SpriteFrameCache: %s holds no usable frame", plistPath.c_str());
+    if (added == 0) logWarning("SpriteFrameCache: %s holds no usable frame", plistPath.c_str());
     return true;
 }
 
@@ -146,7 +146,7 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* f, const std::string& name) {
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     auto it = frames_.find(name);
     if (it == frames_.end()) {
-        log("SpriteFrameCache: no frame named %s", name.c_str());
+        logWarning("SpriteFrameCache: no frame named %s", name.c_str());
         return nullptr;
     }
     return it->second.get();

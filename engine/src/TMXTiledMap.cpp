@@ -159,7 +159,7 @@ bool readCells(pugi::xml_node data, size_t count, std::vector<uint32_t>& cells, 
 Texture2D* loadPicture(const std::string& path) {
     if (path.empty()) return nullptr;
     Texture2D* tex = TextureCache::getInstance()->addImage(path);
-    if (!tex) log("TMX: picture %s could not be loaded", path.c_str());
+    if (!tex) logWarning("TMX: picture %s could not be loaded", path.c_str());
     return tex;
 }
 
@@ -353,7 +353,7 @@ Ptr<TMXTiledMap> TMXTiledMap::create(const std::string& tmxFile) {
     std::string xml = full.empty() ? std::string() : fu->getDataFromFile(full, &ok);
     if (!ok) {
         g_lastError = tmxFile + " not found";
-        log("TMX: %s", g_lastError.c_str());
+        logWarning("TMX: %s", g_lastError.c_str());
         return nullptr;
     }
     auto map = make<TMXTiledMap>();
@@ -384,7 +384,7 @@ TMXLayer* TMXTiledMap::getLayer(const std::string& name) const {
 bool TMXTiledMap::load(const std::string& xml, const std::string& folder, const std::string& what) {
     auto fail = [&](const std::string& why) {
         g_lastError = what + ": " + why;
-        log("TMX: %s", g_lastError.c_str());
+        logWarning("TMX: %s", g_lastError.c_str());
         return false;
     };
     pugi::xml_document doc;

@@ -43,12 +43,12 @@ Ptr<Texture2D> Texture2D::fromSurface(SDL_Surface* s, const std::string& key) {
     if (!s) return nullptr;
     SDL_Renderer* r = currentRenderer();
     if (!r) {
-        log("texture %s: no renderer yet", key.c_str());
+        logWarning("texture %s: no renderer yet", key.c_str());
         return nullptr;
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
     if (!t) {
-        log("texture %s: %s", key.c_str(), SDL_GetError());
+        logWarning("texture %s: %s", key.c_str(), SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -63,14 +63,14 @@ TextureCache* TextureCache::getInstance() {
 Texture2D* TextureCache::addImage(const std::string& path) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) {
-        log("TextureCache: %s not found", path.c_str());
+        logWarning("TextureCache: %s not found", path.c_str());
         return nullptr;
     }
     auto it = textures_.find(full);
     if (it != textures_.end() && it->second->sdl()) return it->second.get();
     SDL_Surface* s = IMG_Load(full.c_str());
     if (!s) {
-        log("TextureCache: cannot load %s: %s", full.c_str(), IMG_GetError());
+        logWarning("TextureCache: cannot load %s: %s", full.c_str(), IMG_GetError());
         return nullptr;
     }
     Ptr<Texture2D> t = Texture2D::fromSurface(s, full);

@@ -116,7 +116,7 @@ public:
 
 private:
     void logOnce(const std::string& line) {
-        if (warned_.insert(line).second) log("%s", line.c_str());
+        if (warned_.insert(line).second) logWarning("%s", line.c_str());
     }
     std::map<std::string, TTF_Font*> fonts_;
     std::set<std::string> warned_;
@@ -190,7 +190,7 @@ std::shared_ptr<BMFont> loadBMFont(const std::string& file) {
     static std::map<std::string, std::shared_ptr<BMFont>> cache;
     std::string full = FileUtils::getInstance()->fullPathForFilename(file);
     if (full.empty()) {
-        log("bitmap font %s not found", file.c_str());
+        logWarning("bitmap font %s not found", file.c_str());
         return nullptr;
     }
     if (auto it = cache.find(full); it != cache.end()) return it->second;
@@ -232,7 +232,7 @@ std::shared_ptr<BMFont> loadBMFont(const std::string& file) {
         }
     }
     if (font->pages.empty() || font->chars.empty()) {
-        log("bitmap font %s has no pages or no characters", file.c_str());
+        logWarning("bitmap font %s has no pages or no characters", file.c_str());
         return nullptr;
     }
     if (font->lineHeight <= 0) font->lineHeight = std::max(1, font->size);

@@ -294,4 +294,22 @@ TEST(Log, FormatsLinesIntoTheSink) {
     EXPECT_EQ(lines[3], big);
 }
 
+TEST(Log, EachLineReachesTheSinkWithItsLevelAndAPlainSinkGetsThemAll) {
+    std::vector<std::pair<LogLevel, std::string>> leveled;
+    setLogSink([&](LogLevel level, const std::string& l) { leveled.emplace_back(level, l); });
+    log("Running query: %s", "SELECT 1");
+    logWarning("picture %s is missing\n", "a.png");
+    logError("cannot write %s", "save");
+    EXPECT_EQ(leveled, (std::vector<std::pair<LogLevel, std::string>>{{LogLevel::Debug, "Running query: SELECT 1"},
+                                                                       {LogLevel::Warning, "picture a.png is missing"},
+                                                                       {LogLevel::Error, "cannot write save"}}));
+    std::vector<std::string> plain;
+    setLogSink([&](const std::string& l) { plain.push_back(l); });
+    log("d");
+    logWarning("w");
+    logError("e");
+    setLogSink(nullptr);
+    EXPECT_EQ(plain, (std::vector<std::string>{"d", "w", "e"}));
+}
+
 }  // namespace
