@@ -1,0 +1,994 @@
+#!/usr/bin/env python3
+"""The kill -9 harness: plays scripted runs of state-changing actions, kills the game with
+SIGKILL at a random moment, and checks what the save kept.
+
+Every script step is followed by a `dump` into a numbered file, so the last complete dump
+says which steps had completed before the kill. An uninterrupted reference run of the same
+script tells what the step in flight would have led to. After each kill:
+
+- the save passes `PRAGMA integrity_check`;
+- the game starts again on it, and what it shows equals the save's rows;
+- what the last complete dump showed is in the save, unless the step in flight changes it;
+  a state that is neither before nor after the step in flight is half an action;
+- an interrupted first start left either a complete starting state or nothing.
+
+Usage: kill9.py --kills 20 --seed 1 --workers 2 (SMOKESTACK_BINARY, SMOKESTACK_ASSET_DIR).
+Replay single kills with --seed S --cycle N (the failing cycles print the command).
+New actions go in ACTIONS and into a scenario in SCENARIOS; see docs/harnesses.md.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import random
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from dataclasses import dataclass, field
+from pathlib import Path
+from typing import Callable, Optional
+
+DB_NAME = "GameData.db3"
+FRAME_RATE = 60
+MAIN_ROAD_COLUMN = 50
+# States whose progress is a running timer, restored from the start stamp.
+TIMED_STATES = {"UNDER_CONSTRUCTION", "MAINTENANCE_PROGRESS", "PRODUCTION_PROGRESS", "RESEARCH_PROGRESS",
+                "TRAINING_PROGRESS", "UPGRADING"}
+# The harness only estimates the game clock (process launch + frames / 60) and the game keeps
+# whole seconds, so a restored timer may read this much less than the dump did.
+PROGRESS_SLACK = 2
+COUNTERS = {"level": "Level", "xp": "XP", "coins": "Coins", "bmCash": "BMCash", "conmat": "Conmat",
+            "totalWorkers": "TotalWorkers", "assignedWorkers": "AssignedWorkers"}
+# Tables the first start fills from the default XML files.
+TRANSFER_TABLES = ["PlayerHUD", "FreeCash", "ProductionMaterial", "Certificates", "Quest", "UniqueCounters",
+                   "Buildings", "Roads", "Trees"]
+RESTART_SCRIPT = ["press playButton", "wait 2"]
+FIRST_SHARE = 0.3
+ANY_MOMENT_SHARE = 0.4
+
+CATEGORIES = [("integrity", "integrity failures"), ("start", "failed starts"), ("mismatch", "dump/save mismatches"),
+              ("lost", "completed actions lost"), ("half", "half actions")]
+
+
+# ================================================================ what a dump and a save hold
+
+def tile_of(tile_id):
+    return None if tile_id is None else (int(tile_id) // 100, int(tile_id) % 100)
+
+
+def building_value(btype, state, tile, level):
+    """What must persist of a building: a floating or dragged one has no tile yet."""
+    if state in ("FLOATING", "MOVABLE"):
+        tile = None
+    if state == "MOVABLE":
+        state = "CONSTRUCTED"
+    if not (btype or "").endswith("_factory"):
+        level = None
+    return (btype, state, tile, level)
+
+
+def dump_buildings(d):
+    return {b["uid"]: building_value(b["type"], b["state"], tuple(b["tile"]), b["level"]) for b in d["buildings"]}
+
+
+def dump_progress(d):
+    return {b["uid"]: b["progress"] for b in d["buildings"]}
+
+
+def dump_roads(d):
+    return sorted((tuple(r["tile"]), r["type"]) for r in d["roads"])
+
+
+def loaded(d):
+    return d is not None and d.get("player") is not None
+
+
+@dataclass
+class Save:
+    tables: dict  # table name -> list of row dicts; absent when the table is missing
+
+    def rows(self, table):
+        return self.tables.get(table, [])
+
+    def has_game(self):
+        return "PlayerHUD" in self.tables
+
+    def counters(self):
+        hud = self.rows("PlayerHUD")
+        return {k: hud[0][col] for k, col in COUNTERS.items()} if len(hud) == 1 else None
+
+    def zone_rows(self, zone):
+        """Buildings and trees of a zone: the dump lists both as buildings."""
+        return [dict(r, _table=t) for t in ("Buildings", "Trees") for r in self.rows(t) if r.get("World") == zone]
+
+    def buildings(self, zone):
+        out, problems = {}, []
+        for r in self.zone_rows(zone):
+            if not r.get("Type"):
+                problems.append(f"zone {zone}: {r['_table']} row uid {r.get('UID')} has only its id, no type")
+                continue
+            if r["UID"] in out:
+                problems.append(f"zone {zone}: two rows for uid {r['UID']}")
+            level = int(r["Level"]) if r.get("Level") is not None else None
+            out[r["UID"]] = building_value(r["Type"], r["State"], tile_of(r["TileId"]), level)
+        return out, problems
+
+    def roads(self, zone):
+        return sorted((tile_of(r["TileId"]), r["Type"]) for r in self.rows("Roads") if r.get("World") == zone)
+
+
+def read_save(path):
+    """(Save or None, integrity error or None). A missing file is no save and no error."""
+    if not path.exists():
+        return None, None
+    try:
+        con = sqlite3.connect(f"file:{path}?mode=rw", uri=True, timeout=10)
+        try:
+            con.row_factory = sqlite3.Row
+            check = [r[0] for r in con.execute("PRAGMA integrity_check")]
+            if check != ["ok"]:
+                return None, "integrity_check: " + "; ".join(check[:5])
+            names = {r[0] for r in con.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
+            tables = {t: [dict(r) for r in con.execute(f'SELECT * FROM "{t}"')] for t in TRANSFER_TABLES if t in names}
+            return Save(tables), None
+        finally:
+            con.close()
+    except sqlite3.DatabaseError as e:
+        return None, f"cannot read the save: {e}"
+
+
+# ================================================================ the steps table
+
+@dataclass
+class Action:
+    """A player action: its script steps, and what the uninterrupted run must show after it.
+
+    verify(before, after, catalogue) returns None or what is wrong; `after` is None for an
+    action that ends the program. The kill checks need nothing per action: they compare the
+    save with the dumps before and after the step in flight."""
+    name: str
+    steps: list
+    verify: Optional[Callable] = None
+
+
+def new_buildings(before, after):
+    old = {b["uid"] for b in before["buildings"]}
+    return [b for b in after["buildings"] if b["uid"] not in old]
+
+
+def find(d, pred):
+    return [b for b in d["buildings"] if pred(b)]
+
+
+def expect(cond, message):
+    return None if cond else message
+
+
+def verify_play(before, after, cat):
+    return expect(loaded(after) and after["zone"] == 0 and not after["menuShowing"], "the game did not load")
+
+
+def verify_buy(before, after, cat):
+    house = cat["cottage_res"]
+    added = new_buildings(before, after)
+    return expect(len(added) == 1 and added[0]["type"] == "cottage_res" and added[0]["state"] == "FLOATING"
+                  and after["player"]["coins"] == before["player"]["coins"] - house["Cost"]
+                  and after["player"]["conmat"] == before["player"]["conmat"] - house["RequiredConmat"]
+                  and after["modes"]["construction"], f"no floating house for {house['Cost']} coins")
+
+
+def place(x, y):
+    def verify(before, after, cat):
+        moved = [b for b in after["buildings"] if b["tile"] == [x, y] and b["state"] == "UNDER_CONSTRUCTION"
+                 and any(o["uid"] == b["uid"] and o["state"] == "FLOATING" for o in before["buildings"])]
+        return expect(moved and not after["modes"]["construction"], f"nothing placed at ({x}, {y})")
+    return Action(f"place at ({x}, {y})", [f"drag-tile 50 50 {x} {y} 0.6", "wait 0.2", "press doneButton", "wait 0.5"],
+                  verify)
+
+
+def verify_built(before, after, cat):
+    sites = find(before, lambda b: b["state"] == "UNDER_CONSTRUCTION")
+    done = [b for b in sites if any(a["uid"] == b["uid"] and a["state"] == "CONSTRUCTED" for a in after["buildings"])]
+    return expect(sites and len(done) == len(sites)
+                  and after["player"]["xp"] == before["player"]["xp"] + cat["xp"]["BuildingConstruction"] * len(sites),
+                  "the construction did not finish with its experience")
+
+
+def verify_speed_up(before, after, cat):
+    sites = find(before, lambda b: b["state"] == "UNDER_CONSTRUCTION")
+    return expect(len(sites) == 1 and find(after, lambda b: b["uid"] == sites[0]["uid"] and b["state"] == "CONSTRUCTED")
+                  and after["player"]["bmCash"] == before["player"]["bmCash"] - cat["cottage_res"]["ConstSpeedupCost"],
+                  "the speed-up did not finish the site for its price")
+
+
+def road(y, x1, x2):
+    steps = ["press editButton", "wait 0.2", "press roadButton", "wait 0.2", f"tap-tile {x1} {y}", "wait 0.2",
+             f"tap-tile {x2} {y}", "wait 0.2", "press doneButton", "wait 0.2", "press doneButton", "wait 0.2"]
+
+    def verify(before, after, cat):
+        tiles = [r["tile"] for r in after["roads"]]
+        return expect(all([x, y] in tiles for x in range(x1, x2 + 1)) and not after["modes"]["edit"],
+                      f"no road from ({x1}, {y}) to ({x2}, {y})")
+    return Action(f"road ({x1}..{x2}, {y})", steps, verify)
+
+
+def move(src, dst):
+    steps = ["press editButton", "wait 0.2", "press moveButton", "wait 0.2",
+             f"drag-tile {src[0]} {src[1]} {dst[0]} {dst[1]} 0.6", "wait 0.2",
+             "press doneButton", "wait 0.2", "press doneButton", "wait 0.2"]
+
+    def verify(before, after, cat):
+        was = find(before, lambda b: b["tile"] == list(src) and b["kind"] != "rc")
+        return expect(len(was) == 1 and find(after, lambda b: b["uid"] == was[0]["uid"] and b["tile"] == list(dst)
+                                             and b["state"] == "CONSTRUCTED") and not after["modes"]["edit"],
+                      f"the building at {src} did not move to {dst}")
+    return Action(f"move {src} to {dst}", steps, verify)
+
+
+def verify_repair(before, after, cat):
+    factory = cat["fruit_factory"]
+    broken = find(before, lambda b: b["state"] == "BROKEN")
+    return expect(len(broken) == 1 and find(after, lambda b: b["uid"] == broken[0]["uid"] and b["state"] == "CONSTRUCTED")
+                  and after["player"]["coins"] == before["player"]["coins"] - factory["MaintenanceCost"]
+                  and after["player"]["xp"] == before["player"]["xp"] + cat["xp"]["buildingMaintenance"],
+                  "the broken factory was not repaired for its maintenance cost")
+
+
+def demolish(x, y, btype):
+    steps = ["press editButton", "wait 0.2", "press demolishButton", "wait 0.2", f"tap-tile {x} {y}", "wait 0.3",
+             "press confirmButton", "wait 0.5", "press doneButton", "wait 0.2", "press doneButton", "wait 0.2"]
+
+    def verify(before, after, cat):
+        was = find(before, lambda b: b["type"] == btype)
+        if len(was) != 1:
+            return f"no single {btype} to demolish"
+        rec = cat[btype]
+        refund = rec["Cost"] * rec["ResaleByPercent"] // 100
+        return expect(not find(after, lambda b: b["uid"] == was[0]["uid"])
+                      and len(after["buildings"]) == len(before["buildings"]) - 1
+                      and after["player"]["coins"] == before["player"]["coins"] + refund and not after["modes"]["edit"],
+                      f"the {btype} was not demolished for {refund} coins")
+    return Action(f"demolish {btype}", steps, verify)
+
+
+def zone(button, target):
+    def verify(before, after, cat):
+        return expect(loaded(after) and after["zone"] == target, f"not in zone {target}")
+    return Action(f"zone {target}", [f"press {button}", "wait 2"], verify)
+
+
+def verify_quit_question(before, after, cat):
+    return None if after is None else "the quit button did not end the game"
+
+
+ACTIONS = {
+    "play": Action("play", ["press playButton", "wait 2"], verify_play),
+    "buy house": Action("buy house", ["press shopButton", "wait 0.5", "press coinBuyButton1", "wait 0.5"], verify_buy),
+    "wait construction": Action("wait construction", ["wait 20", "wait 41"], verify_built),
+    "speed up": Action("speed up", ["press speedUpButton", "wait 0.3"], verify_speed_up),
+    "repair": Action("repair", ["press repairIcon", "wait 0.3", "press repairButton", "wait 0.3", "wait 20", "wait 37"],
+                     verify_repair),
+    "quit": Action("quit", ["key back", "wait 0.3", "press quitButton"], verify_quit_question),
+}
+
+
+def act(name):
+    return ACTIONS[name]
+
+
+@dataclass
+class Scenario:
+    name: str
+    fresh: bool  # starts from an empty data folder: a first start
+    actions: list
+    steps: list = field(default_factory=list)  # [(action name, script step)]
+
+    def __post_init__(self):
+        self.steps = [(a.name, s) for a in self.actions for s in a.steps]
+
+
+# The town of a new player, a broken factory and a level that opens the west zone (see make_base).
+SCENARIOS = {
+    "first": Scenario("first", True, [act("play"), act("buy house"), place(55, 56), act("quit")]),
+    "play": Scenario("play", False, [
+        act("play"), act("buy house"), place(55, 56), act("wait construction"),
+        act("buy house"), place(56, 60), act("speed up"),
+        road(58, 51, 53), move((55, 56), (58, 62)),
+        # The zones' rows share ids; the broken factory is reloaded on the way back.
+        zone("westzoneButton", 1), act("buy house"), place(55, 56), zone("eastzoneButton", 0),
+        act("repair"), demolish(48, 46, "fruit_factory"), act("quit")]),
+}
+
+
+def catalogue(assets):
+    db = sqlite3.connect(f"file:{Path(assets) / 'XML' / DB_NAME}?mode=ro", uri=True)
+    db.row_factory = sqlite3.Row
+    cat = {}
+    for table in ("ShopHouses", "ShopFactories"):
+        for r in db.execute(f"SELECT * FROM {table}"):
+            cat[r["Type"]] = dict(r)
+    cat["xp"] = dict(db.execute("SELECT * FROM XPGains").fetchone())
+    db.close()
+    return cat
+
+
+# ================================================================ running the game
+
+@dataclass
+class Run:
+    rc: Optional[int]
+    killed: bool
+    elapsed: float
+    launched: float  # epoch seconds just before the launch
+    log: Path
+
+
+def script_text(steps, dump_dir):
+    lines = []
+    for i, step in enumerate(steps):
+        lines += [step, f"dump {dump_dir}/{i:03d}.json"]
+    return "\n".join(lines + ["quit"]) + "\n"
+
+
+@dataclass
+class KillPlan:
+    """SIGKILL `delay` seconds after the launch, or `delay` seconds into step `step` (counted
+    from the moment its previous step's dump is written)."""
+    delay: float
+    step: Optional[int] = None
+
+    def describe(self):
+        if self.step is None:
+            return f"{self.delay:.3f} s after the launch"
+        return f"{self.delay * 1000:.2f} ms into step {self.step}"
+
+
+def sleep_until(deadline):
+    # Sleeping is coarse; the last millisecond is waited out.
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return
+        time.sleep(left - 0.001 if left > 0.002 else 0)
+
+
+def run_game(ctx, steps, data_dir, dump_dir, log, kill=None, timeout=120.0):
+    dump_dir.mkdir(parents=True, exist_ok=True)
+    script = dump_dir / "script.txt"
+    script.write_text(script_text(steps, dump_dir))
+    cmd = [ctx.binary, "--headless", "--script", str(script), "--data-dir", str(data_dir), "--assets", ctx.assets]
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    # A kill inside a step waits on the dump before it: written into a pipe, it holds the game
+    # until the harness has read it, so the step starts when the harness says.
+    fifo = dump_dir / f"{kill.step - 1:03d}.json" if kill is not None and kill.step else None
+    if fifo is not None:
+        os.mkfifo(fifo)
+    fired = threading.Event()
+    with open(log, "wb") as out:
+        launched = time.time()
+        t0 = time.monotonic()
+        proc = subprocess.Popen(cmd, stdout=out, stderr=subprocess.STDOUT, env=env)
+
+        def fire(deadline):
+            sleep_until(deadline)
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGKILL)
+                fired.set()
+
+        def through_pipe():
+            with open(fifo, "rb") as f:
+                text = f.read()
+            if text and proc.poll() is None:
+                fire(time.monotonic() + kill.delay)
+            tmp = fifo.with_suffix(".tmp")
+            tmp.write_bytes(text)
+            os.replace(tmp, fifo)
+
+        if kill is not None:
+            killer = threading.Thread(target=through_pipe if fifo else lambda: fire(t0 + kill.delay), daemon=True)
+            killer.start()
+        try:
+            proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.send_signal(signal.SIGKILL)
+            proc.wait()
+        elapsed = time.monotonic() - t0
+        if fifo is not None and fifo.is_fifo():
+            try:  # the game ended before the pipe: let the reader go
+                os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
+            except OSError:
+                pass
+        if kill is not None:
+            killer.join()
+    killed = fired.is_set()
+    return Run(None if killed else proc.returncode, killed, elapsed, launched, log)
+
+
+def load_dumps(dump_dir, count):
+    """The complete dumps in order, up to the first missing or cut one."""
+    out = []
+    for i in range(count):
+        try:
+            out.append(json.loads((dump_dir / f"{i:03d}.json").read_text()))
+        except (OSError, ValueError):
+            break
+    return out
+
+
+# ================================================================ the checks after a kill
+
+@dataclass
+class Problem:
+    category: str
+    message: str
+
+
+class Checker:
+    def __init__(self, scenario, ref_dumps, start, dumps, launched):
+        self.scen = scenario
+        self.ref = ref_dumps
+        self.start = start  # the save the scenario starts from (the reference first start for "first")
+        self.dumps = dumps  # complete dumps of the killed run
+        self.launched = launched
+        self.problems = []
+        k = len(dumps) - 1
+        self.k = k
+        known = [d for d in dumps if loaded(d)]
+        if not known and not scenario.fresh:
+            # Killed before the town loaded: what it shows once loaded is the save it started from.
+            known = [next(d for d in ref_dumps if loaded(d))]
+        self.known = known
+        nxt = ref_dumps[k + 1] if k + 1 < len(ref_dumps) else None
+        self.next = nxt if loaded(nxt) else None
+        self.inflight = scenario.steps[k + 1] if k + 1 < len(scenario.steps) else None
+
+    def add(self, category, message):
+        self.problems.append(Problem(category, message))
+
+    # ---------------------------------------------------------------- committed roads
+
+    @staticmethod
+    def committed_roads(history, i):
+        """The roads saved as of dump i: the last dump in its zone outside edit mode."""
+        z = history[i]["zone"]
+        for j in range(i, -1, -1):
+            d = history[j]
+            if loaded(d) and d["zone"] == z and not d["modes"]["edit"]:
+                return dump_roads(d)
+        return None
+
+    def run(self, save):
+        if save is None or not save.has_game() or not save.rows("PlayerHUD"):
+            self.check_no_game(save)
+            return self.problems
+        self.check_start_tables(save)
+        if not self.known:
+            self.check_fresh_start_rows(save)
+            return self.problems
+        self.check_against_dumps(save)
+        return self.problems
+
+    # ---------------------------------------------------------------- first start
+
+    def check_no_game(self, save):
+        if not self.scen.fresh:
+            self.add("lost", "the save has no player any more (PlayerHUD is empty or missing)")
+            return
+        if self.known:
+            self.add("lost", "the first start had completed (the town was on screen) but the save has no player")
+        if save is not None:
+            left = [t for t in TRANSFER_TABLES if save.rows(t)]
+            if left:
+                self.add("half", "PlayerHUD is empty but the first start already wrote "
+                         + ", ".join(f"{t} ({len(save.rows(t))} rows)" for t in left)
+                         + ": the next start transfers them again")
+
+    def check_start_tables(self, save):
+        """The rows the first start writes and play never removes."""
+        cat = "half" if self.scen.fresh else "lost"
+        hud = save.rows("PlayerHUD")
+        if len(hud) != 1:
+            self.add(cat, f"PlayerHUD has {len(hud)} rows")
+        keyed = {"Quest": ("Id",), "FreeCash": ("FreeCashId",), "ProductionMaterial": ("FactoryId",),
+                 "UniqueCounters": ("Id", "World")}
+        for table, key in keyed.items():
+            self.same_rows(cat, table, key, self.start.rows(table), save.rows(table))
+        certs = {r["CertId"] for r in save.rows("Certificates")}
+        lacking = {r["CertId"] for r in self.start.rows("Certificates")} - certs
+        if lacking:
+            self.add(cat, f"Certificates lack {sorted(lacking)}")
+        # A zone no dump has shown yet is as the scenario started; the others are compared with the dumps.
+        seen = {d["zone"] for d in self.known}
+        zones = {r["World"] for t in ("Roads", "Trees", "Buildings") for r in self.start.rows(t)}
+        for z in sorted(zones - seen):
+            want, have = self.start.roads(z), save.roads(z)
+            if want != have:
+                self.add(cat, f"zone {z} roads: {len(have)} pieces where the starting state has {len(want)}"
+                         + main_road_note(want, have))
+            for table, key in (("Trees", ("UID", "Type", "TileId", "State")), ("Buildings", ("UID", "Type", "TileId", "State"))):
+                self.same_rows(cat, f"zone {z} {table}", key, [r for r in self.start.rows(table) if r["World"] == z],
+                               [r for r in save.rows(table) if r["World"] == z])
+
+    def same_rows(self, cat, what, key, want_rows, have_rows):
+        want = sorted((tuple(r[c] for c in key) for r in want_rows), key=str)
+        have = sorted((tuple(r[c] for c in key) for r in have_rows), key=str)
+        if want == have:
+            return
+        missing = [w for w in want if w not in have]
+        extra = [h for h in have if h not in want]
+        detail = []
+        if missing:
+            shown = ", ".join(map(str, missing[:3])) + (", …" if len(missing) > 3 else "")
+            detail.append(f"{len(missing)} missing: {shown}")
+        if extra:
+            detail.append(f"{len(extra)} unexpected")
+        if not detail:
+            detail.append("duplicates")
+        self.add(cat, f"{what}: {len(have)} rows where the starting state has {len(want)} ({'; '.join(detail)})")
+
+    def check_fresh_start_rows(self, save):
+        if not self.scen.fresh:
+            return
+        want, have = self.start.counters(), save.counters()
+        if have is not None and want != have:
+            self.add("half", f"the first start's counters are {have}, a completed first start gives {want}")
+
+    # ---------------------------------------------------------------- the dumps
+
+    def check_against_dumps(self, save):
+        last, nxt = self.known[-1], self.next
+        old, new = [], []  # what the step in flight changes: still as before it, or as after it
+
+        def item(label, before, after, have, earlier=()):
+            if before == after:
+                if have != before:
+                    self.add("lost", f"{label}: the save has {fmt(have)}, the last dump showed {fmt(before)}"
+                             + (" (an earlier state)" if have in earlier else ""))
+            elif have == before:
+                old.append(label)
+            elif have == after:
+                new.append(label)
+            else:
+                self.add("half", f"{label}: the save has {fmt(have)}, neither {fmt(before)} before "
+                         f"nor {fmt(after)} after the step in flight")
+
+        have = save.counters()
+        if have is not None:
+            for key in COUNTERS:
+                before = last["player"][key]
+                item(key, before, nxt["player"][key] if nxt else before, have[key],
+                     [d["player"][key] for d in self.known])
+
+        history = self.dumps if any(loaded(d) for d in self.dumps) else self.known
+        for z in sorted({d["zone"] for d in self.known} | ({nxt["zone"]} if nxt else set())):
+            before_d = next((d for d in reversed(self.known) if d["zone"] == z), None)
+            after_d = nxt if nxt is not None and nxt["zone"] == z else None
+            if before_d is None:
+                # First shown by the step in flight: until then it was as the scenario started.
+                before_b, _ = self.start.buildings(z)
+                before_r = self.start.roads(z)
+            else:
+                before_b = dump_buildings(before_d)
+                before_r = self.committed_roads(history, history.index(before_d))
+            after_b = dump_buildings(after_d) if after_d else before_b
+            after_r = self.committed_roads(self.ref, self.k + 1) if after_d else before_r
+
+            have_b, bad = save.buildings(z)
+            for p in bad:
+                self.add("half", p)
+            earlier = {}
+            for d in self.known:
+                if d["zone"] == z:
+                    for u, v in dump_buildings(d).items():
+                        earlier.setdefault(u, []).append(v)
+            for uid in sorted(set(before_b) | set(after_b) | set(have_b)):
+                b, h = before_b.get(uid), have_b.get(uid)
+                item(f"zone {z} building {uid}", b, after_b.get(uid), h, earlier.get(uid, []))
+                if before_d is not None and h is not None and b is not None and h[1] == b[1] and h[1] in TIMED_STATES:
+                    self.check_progress(save, z, uid, before_d)
+
+            # Roads are saved when edit mode ends: compared with the last dump outside it.
+            have_r = save.roads(z)
+            shown = [dump_roads(d) for d in (before_d, after_d) if d is not None]
+            if have_r == before_r == after_r:
+                continue
+            if before_r == after_r:
+                if have_r not in shown:  # pieces of an edit in progress saved early lose nothing
+                    self.road_problem(z, before_r, have_r, history)
+            elif have_r == before_r:
+                old.append(f"zone {z} roads")
+            elif have_r == after_r:
+                new.append(f"zone {z} roads")
+            elif have_r not in shown:
+                self.add("half", f"zone {z} roads: {len(have_r)} pieces saved, neither the {len(before_r)} before "
+                         f"nor the {len(after_r)} after the step in flight" + main_road_note(before_r, have_r))
+
+        if old and new:
+            self.add("half", f"the step in flight is half saved: {', '.join(new)} as after it, "
+                     f"{', '.join(old)} as before it")
+
+    def road_problem(self, z, want, have, history):
+        earlier = [self.committed_roads(history, i) for i, d in enumerate(history) if loaded(d) and d["zone"] == z]
+        missing = sorted(set(want) - set(have))
+        extra = sorted(set(have) - set(want))
+        detail = (f"zone {z} roads: {len(have)} pieces saved where the last dump outside edit mode showed "
+                  f"{len(want)} (missing {fmt_tiles(missing)}, extra {fmt_tiles(extra)})" + main_road_note(want, have))
+        if have in earlier:
+            self.add("lost", detail + "; the save holds an earlier road network")
+        else:
+            self.add("half", detail)
+
+    def check_progress(self, save, z, uid, d):
+        row = next((r for r in save.zone_rows(z) if r["UID"] == uid and r.get("Type")), None)
+        if row is None:
+            return
+        shown = dump_progress(d).get(uid, 0)
+        stamp = str(row.get("SaveTime") or "0")
+        if row["_table"] == "Buildings" and stamp.isdigit() and stamp != "0":
+            clock = self.launched + d["frame"] / FRAME_RATE
+            kept = clock - int(stamp)
+        else:
+            kept = int(row.get("ProgressTime") or 0)
+        if kept < shown - PROGRESS_SLACK:
+            self.add("lost", f"zone {z} building {uid} ({row['State']}): the save keeps {kept:.0f} s of progress, "
+                     f"the last dump showed {shown} s")
+
+
+def fmt(v):
+    if v is None:
+        return "nothing"
+    if isinstance(v, tuple) and len(v) == 4:
+        t = v[2]
+        return f"{v[0]} {v[1]}" + (f" at {t}" if t else "") + (f" level {v[3]}" if v[3] is not None else "")
+    return str(v)
+
+
+def fmt_tiles(pieces, limit=8):
+    tiles = [p[0] for p in pieces]
+    text = ", ".join(f"{t}" for t in tiles[:limit])
+    return (text + f", … ({len(tiles)})" if len(tiles) > limit else text) or "none"
+
+
+def main_road_note(want, have):
+    have_tiles = {p[0] for p in have}
+    cut = sorted(p[0] for p in want if p[0][0] == MAIN_ROAD_COLUMN and p[0] not in have_tiles)
+    if not cut:
+        return ""
+    return f"; main road cut: {len(cut)} pieces of column {MAIN_ROAD_COLUMN} missing, {cut[0]}..{cut[-1]}"
+
+
+def compare_shown_and_saved(d, save):
+    """The restarted game shows exactly what the save holds."""
+    out = []
+    if save is None:
+        return ["no save after the restart"]
+    have = save.counters()
+    shown = {k: d["player"][k] for k in COUNTERS}
+    if have != shown:
+        out.append(f"counters shown {shown}, saved {have}")
+    z = d["zone"]
+    saved_b, _ = save.buildings(z)
+    shown_b = dump_buildings(d)
+    for uid in sorted(set(saved_b) | set(shown_b)):
+        if saved_b.get(uid) != shown_b.get(uid):
+            out.append(f"zone {z} building {uid}: shown {fmt(shown_b.get(uid))}, saved {fmt(saved_b.get(uid))}")
+    saved_r, shown_r = save.roads(z), dump_roads(d)
+    if saved_r != shown_r:
+        out.append(f"zone {z} roads: {len(shown_r)} shown, {len(saved_r)} saved (shown only "
+                   f"{fmt_tiles(sorted(set(shown_r) - set(saved_r)))}, saved only {fmt_tiles(sorted(set(saved_r) - set(shown_r)))})")
+    return out
+
+
+def diverged(run_dumps, ref_dumps):
+    """The first step where the killed run showed something else than the reference run."""
+    def key(d):
+        if not loaded(d):
+            return None
+        return (d["zone"], d["player"], sorted(dump_buildings(d).items(), key=str), dump_roads(d), d["modes"])
+    for i, d in enumerate(run_dumps):
+        if i >= len(ref_dumps) or key(d) != key(ref_dumps[i]):
+            return i
+    return None
+
+
+# ================================================================ cycles
+
+@dataclass
+class CycleResult:
+    index: int
+    kind: str
+    plan: KillPlan
+    killed: bool
+    where: str = ""
+    problems: list = field(default_factory=list)
+    folder: Optional[Path] = None
+
+
+class Harness:
+    def __init__(self, args):
+        self.binary = args.binary
+        self.assets = args.assets
+        self.seed = args.seed
+        self.args = args
+        self.work = Path(args.work) if args.work else Path(tempfile.mkdtemp(prefix="smokestack-kill9.",
+                                                                            dir=default_work_root()))
+        self.work.mkdir(parents=True, exist_ok=True)
+        self.cat = catalogue(self.assets)
+        self.refs = {}
+        self.durations = {}
+        self.step_ends = {}
+        self.clean = {}
+        self.starts = {}
+
+    def fail_setup(self, message, log=None):
+        print(f"kill9: setup failed: {message}" + (f" (log {log})" if log else ""), file=sys.stderr)
+        sys.exit(2)
+
+    # ---------------------------------------------------------------- uninterrupted runs
+
+    def make_base(self):
+        """A clean first start, then a broken factory and the level that opens the west zone."""
+        data = self.work / "start"
+        run = run_game(self, RESTART_SCRIPT, data, self.work / "start-dumps", self.work / "start.log")
+        first, err = read_save(data / DB_NAME)
+        if run.rc != 0 or first is None:
+            self.fail_setup(f"the first start failed ({err or run.rc})", run.log)
+        base = self.work / "base"
+        shutil.copytree(data, base)
+        db = sqlite3.connect(base / DB_NAME)
+        zone_level = db.execute("SELECT Level FROM UnlockTable WHERE Type = 'zone'").fetchone()[0]
+        xp = db.execute("SELECT XP FROM LevelUpData WHERE Level = ?", (zone_level,)).fetchone()[0]
+        db.execute("UPDATE PlayerHUD SET Level = ?, XP = ?", (zone_level, xp))
+        if db.execute("UPDATE Buildings SET State = 'BROKEN' WHERE Type = 'fruit_factory' AND World = 0").rowcount != 1:
+            self.fail_setup("the starting town has no fruit factory to break")
+        db.commit()
+        db.close()
+        self.base = base
+        self.starts["first"] = first
+        self.starts["play"], _ = read_save(base / DB_NAME)
+
+    def reference(self, name):
+        scen = SCENARIOS[name]
+        data = self.work / f"ref-{name}" / "data"
+        if scen.fresh:
+            data.mkdir(parents=True)
+        else:
+            shutil.copytree(self.base, data)
+        dumps_dir = self.work / f"ref-{name}" / "dumps"
+        run = run_game(self, [t for _, t in scen.steps], data, dumps_dir, self.work / f"ref-{name}.log")
+        if run.rc != 0:
+            self.fail_setup(f"the uninterrupted '{name}' run failed with status {run.rc}", run.log)
+        dumps = load_dumps(dumps_dir, len(scen.steps))
+        # Every step but one that ends the program leaves its dump.
+        if len(dumps) != len(scen.steps) - 1:
+            self.fail_setup(f"the '{name}' run left {len(dumps)} dumps for {len(scen.steps)} steps", run.log)
+        at = 0
+        for a in scen.actions:
+            before = dumps[at - 1] if at else None
+            at += len(a.steps)
+            after = dumps[at - 1] if at - 1 < len(dumps) else None
+            why = a.verify(before, after, self.cat) if a.verify else None
+            if why:
+                self.fail_setup(f"'{name}' action '{a.name}': {why}", run.log)
+        self.refs[name] = dumps
+        self.durations[name] = run.elapsed
+        save, err = read_save(data / DB_NAME)
+        self.clean[name] = [Problem("integrity", err)] if err else (save, run.launched)
+        # When each step ended, from launch: a kill can aim at any step, short or long.
+        ends = [(dumps_dir / f"{i:03d}.json").stat().st_mtime - run.launched for i in range(len(dumps))]
+        self.step_ends[name] = [max(0.0, e) for e in ends] + [run.elapsed]
+
+    def clean_run_problems(self):
+        """The uninterrupted runs end with the quit button: their saves hold what they showed last."""
+        out = []
+        for name, got in self.clean.items():
+            if isinstance(got, list):
+                out += [(name, p) for p in got]
+                continue
+            save, launched = got
+            dumps = self.refs[name]
+            checker = Checker(SCENARIOS[name], dumps, self.starts[name], dumps, launched)
+            out += [(name, p) for p in checker.run(save)]
+        return out
+
+    def prepare(self):
+        fresh = [n for n, s in SCENARIOS.items() if s.fresh]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, self.args.workers)) as pool:
+            jobs = [pool.submit(self.make_base)] + [pool.submit(self.reference, n) for n in fresh]
+            for j in jobs:
+                j.result()
+            for j in [pool.submit(self.reference, n) for n in SCENARIOS if n not in fresh]:
+                j.result()
+
+    # ---------------------------------------------------------------- one kill
+
+    def kill_plan(self, rng, kind):
+        """Some kills at any moment from the launch; the others at a moment inside a step chosen
+        at random, so quick steps are hit as often as long ones."""
+        ends = self.step_ends[kind]
+        if rng.random() < ANY_MOMENT_SHARE:
+            return KillPlan(rng.uniform(0.0, ends[-1]))
+        s = rng.randrange(len(ends))
+        start = ends[s - 1] if s else 0.0
+        delay = rng.uniform(0.0, max(0.0, ends[s] - start))
+        return KillPlan(delay, s) if s else KillPlan(delay)
+
+    def cycle(self, i):
+        result = self.kill_and_check(i)
+        if not result.problems and not self.args.keep and result.folder.exists():
+            shutil.rmtree(result.folder)
+            result.folder = None
+        return result
+
+    def kill_and_check(self, i):
+        rng = random.Random(f"{self.seed}:{i}")
+        kind = "first" if rng.random() < self.args.first_share else "play"
+        scen = SCENARIOS[kind]
+        folder = self.work / f"cycle-{i:04d}"
+        plan = self.kill_plan(rng, kind)
+        result = CycleResult(i, kind, plan, False, folder=folder)
+        for _ in range(4):
+            if folder.exists():
+                shutil.rmtree(folder)
+            data = folder / "data"
+            if scen.fresh:
+                data.mkdir(parents=True)
+            else:
+                shutil.copytree(self.base, data)
+            run = run_game(self, [t for _, t in scen.steps], data, folder / "dumps", folder / "killed.log", kill=plan)
+            if run.killed:
+                break
+            # It ended before the kill (the machine is faster now): kill earlier.
+            plan = KillPlan(rng.uniform(0.0, run.elapsed))
+            result.plan = plan
+        result.killed = run.killed
+        if not run.killed:
+            return result
+        dumps = load_dumps(folder / "dumps", len(scen.steps))
+        k = len(dumps) - 1
+        nxt = scen.steps[k + 1] if k + 1 < len(scen.steps) else ("", "(after the last step)")
+        result.where = (f"after step {k} ({scen.steps[k][0]}: {scen.steps[k][1]})" if k >= 0 else "before the first dump") \
+            + f", in step {k + 1} ({nxt[0]}: {nxt[1]})"
+        # Kept as the kill left it, before anything opens it.
+        kept = folder / "killed-save"
+        kept.mkdir()
+        for f in data.glob(DB_NAME + "*"):
+            shutil.copy2(f, kept / f.name)
+
+        problems = result.problems
+        at = diverged(dumps, self.refs[kind])
+        if at is not None:
+            problems.append(Problem("harness", f"the run showed something else than the reference run at step {at}"))
+            return result
+        save, err = read_save(data / DB_NAME)
+        if err:
+            problems.append(Problem("integrity", err))
+        else:
+            problems += Checker(scen, self.refs[kind], self.starts[kind], dumps, run.launched).run(save)
+
+        again = run_game(self, RESTART_SCRIPT, data, folder / "restart", folder / "restart.log",
+                         timeout=self.args.restart_timeout)
+        shown = load_dumps(folder / "restart", len(RESTART_SCRIPT))
+        if again.rc != 0 or len(shown) != len(RESTART_SCRIPT) or not loaded(shown[-1]):
+            problems.append(Problem("start", f"the game did not start again (status {again.rc}, "
+                                    f"{len(shown)} of {len(RESTART_SCRIPT)} dumps, log {again.log})"))
+        else:
+            after, err = read_save(data / DB_NAME)
+            for m in ([err] if err else compare_shown_and_saved(shown[-1], after)):
+                problems.append(Problem("mismatch", "after the restart: " + m))
+        return result
+
+
+def default_work_root():
+    """A RAM disk when there is room on one: the game commits every statement with an fsync,
+    which on a busy disk makes the runs many times slower without changing what a kill leaves."""
+    shm = Path("/dev/shm")
+    try:
+        if shm.is_dir() and os.access(shm, os.W_OK) and shutil.disk_usage(shm).free > (1 << 30):
+            return str(shm)
+    except OSError:
+        pass
+    return None
+
+
+def parse_args(argv):
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("--kills", type=int, default=20, help="how many kill cycles (default 20)")
+    p.add_argument("--seed", type=int, default=None, help="seed of the kill moments (default: random, printed)")
+    p.add_argument("--workers", type=int, default=min(4, os.cpu_count() or 1), help="cycles run in parallel")
+    p.add_argument("--cycle", type=int, action="append", help="run only this cycle of the seed (repeatable)")
+    p.add_argument("--first-share", type=float, default=FIRST_SHARE, help="share of cycles that are first starts")
+    p.add_argument("--restart-timeout", type=float, default=60.0, help="seconds the restart may take")
+    p.add_argument("--binary", default=os.environ.get("SMOKESTACK_BINARY"), help="the game (SMOKESTACK_BINARY)")
+    p.add_argument("--assets", default=os.environ.get("SMOKESTACK_ASSET_DIR"), help="assets (SMOKESTACK_ASSET_DIR)")
+    p.add_argument("--work", help="folder for the runs (default: a new folder in /dev/shm or the temp folder)")
+    p.add_argument("--keep", action="store_true", help="keep every cycle's folder, not only the failing ones")
+    p.add_argument("--verbose", "-v", action="store_true", help="print where every kill landed")
+    p.add_argument("--keep-failures", type=int, default=20, help="failing cycles whose folders are kept")
+    args = p.parse_args(argv)
+    if not args.binary or not args.assets:
+        p.error("give --binary and --assets, or set SMOKESTACK_BINARY and SMOKESTACK_ASSET_DIR")
+    if args.seed is None:
+        args.seed = random.SystemRandom().randrange(1, 1_000_000)
+    return args
+
+
+_HARNESS = None
+
+
+def _init_worker(harness):
+    global _HARNESS
+    _HARNESS = harness
+
+
+def _run_cycle(i):
+    return _HARNESS.cycle(i)
+
+
+def main(argv=None):
+    args = parse_args(argv)
+    started = time.monotonic()
+    h = Harness(args)
+    print(f"kill9: seed {args.seed}, {args.kills} kills, {args.workers} workers, work folder {h.work}", flush=True)
+    h.prepare()
+    print("kill9: reference runs " + ", ".join(f"{n} {h.durations[n]:.1f} s" for n in SCENARIOS), flush=True)
+    clean = h.clean_run_problems()
+    for name, p in clean:
+        print(f"FAILED uninterrupted '{name}' run, after its quit: {p.category}: {p.message}")
+    cycles = args.cycle or list(range(args.kills))
+    # Processes, not threads: a kill aimed inside a step of a millisecond must not wait for
+    # another cycle's checks to let go of the interpreter.
+    with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.workers), initializer=_init_worker,
+                                                initargs=(h,)) as pool:
+        results = list(pool.map(_run_cycle, cycles))
+    kept = 0
+    for r in results:
+        if r.problems and r.folder is not None and not args.keep:
+            kept += 1
+            if kept > args.keep_failures:
+                shutil.rmtree(r.folder, ignore_errors=True)
+                r.folder = None
+
+    counts = {c: 0 for c, _ in CATEGORIES}
+    harness_faults = 0
+    for r in results:
+        cats = {p.category for p in r.problems}
+        for c in cats:
+            if c in counts:
+                counts[c] += 1
+        harness_faults += "harness" in cats
+        if args.verbose and not r.problems:
+            print(f"ok cycle {r.index} [{r.kind}] killed {r.plan.describe()}, {r.where}")
+        if r.problems:
+            print(f"\nFAILED cycle {r.index} [{r.kind}] killed {r.plan.describe()}, {r.where}")
+            for p in r.problems:
+                print(f"  {p.category}: {p.message}")
+            share = f" --first-share {args.first_share}" if args.first_share != FIRST_SHARE else ""
+            print(f"  replay: {sys.argv[0]} --seed {args.seed}{share} --cycle {r.index}"
+                  + (f"   (files: {r.folder})" if r.folder else ""))
+    kills = sum(r.killed for r in results)
+    unkilled = len(results) - kills
+    summary = f"kill9: seed {args.seed}: kills {kills}, " + ", ".join(f"{label} {counts[c]}" for c, label in CATEGORIES)
+    if clean:
+        summary += f", problems of the uninterrupted runs {len(clean)}"
+    if harness_faults:
+        summary += f", harness faults {harness_faults}"
+    if unkilled:
+        summary += f", runs that ended before their kill {unkilled}"
+    print("\n" + summary + f" ({time.monotonic() - started:.1f} s)")
+    failed = any(counts.values()) or harness_faults or clean
+    if not failed and not args.keep:
+        shutil.rmtree(h.work, ignore_errors=True)
+    elif failed:
+        print(f"kill9: files kept in {h.work}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
