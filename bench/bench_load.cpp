@@ -25,6 +25,7 @@
 #include "quests/QuestManager.h"
 #include "state/GameClass.h"
 #include "ui/Hud.h"
+#include "world/Road.h"
 #include "world/World.h"
 
 #ifndef SMOKESTACK_ASSET_DIR_DEFAULT
@@ -211,7 +212,69 @@ void BM_PlainSqliteRead(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The start-up check of the large save: the full check the game runs (integrity, tables,
+// counters) against SQLite's quick check alone, which misses broken indexes.
+void BM_StartupCheck(benchmark::State& state) {
+    if (!g_setupError.empty()) {
+        state.SkipWithError(g_setupError.c_str());
+        return;
+    }
+    bool ok = false;
+    const std::string shipped = eng::FileUtils::getInstance()->getDataFromFile(g_assets + "/XML/GameData.db3", &ok);
+    SQLHelper helper;
+    for (auto _ : state) {
+        std::string why;
+        SQLHelper::CopyState s = helper.checkWorkingCopy(shipped, why);
+        if (s != SQLHelper::CopyState::Sound) state.SkipWithError(("not sound: " + why).c_str());
+    }
+}
+
+void BM_QuickCheckOnly(benchmark::State& state) {
+    if (!g_setupError.empty()) {
+        state.SkipWithError(g_setupError.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2((g_dataDir + "GameData.db3").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+}
+
+// What saving the roads of the large town costs: one transaction, as the game does it, or
+// each statement committing alone, as it used to.
+void BM_SaveRoads(benchmark::State& state) {
+    if (!g_setupError.empty()) {
+        state.SkipWithError(g_setupError.c_str());
+        return;
+    }
+    dropGameObjects();
+    makeGameObjects();
+    MainClass::getInstance()->game->parseGameData();
+    SQLHelper* sql = MainClass::getInstance()->sqlHelper;
+    const bool grouped = state.range(0) != 0;
+    for (auto _ : state) {
+        if (grouped) {
+            sql->saveRoad();
+        } else {
+            // The same statements, each on its own.
+            GameClass* g = MainClass::getInstance()->game;
+            sql->runQuery("delete road", "DELETE FROM Roads WHERE World = 0");
+            for (Road* r : g->roads)
+                sql->insertData("Roads", {"TileId", "Type", "UID", "IsDestructible", "IsARoad", "ConnectionValue", "World"},
+                                {std::to_string(r->tileId), r->getRoadType(), std::to_string(r->roadNumber), "1", "0",
+                                 "0", "0"},
+                                "");
+        }
+    }
+    state.counters["pieces"] = static_cast<double>(MainClass::getInstance()->game->roads.size());
+}
+
 BENCHMARK(BM_CompleteLoad)->Arg(1)->Arg(0)->ArgNames({"map"})->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartupCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickCheckOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRoads)->Arg(1)->Arg(0)->ArgNames({"oneTransaction"})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainSqliteRead)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time so the ratio can be printed at the end.
