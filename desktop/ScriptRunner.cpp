@@ -1,6 +1,9 @@
 #include "ScriptRunner.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +11,7 @@
 #include "app/StateDump.h"
 #include "eng/Director.h"
 #include "eng/Layer.h"
+#include "eng/Log.h"
 #include "eng/Touch.h"
 #include "eng/Widgets.h"
 
@@ -32,18 +36,40 @@ const std::map<std::string, int>& builtins() {
     return b;
 }
 
-bool parseFloat(const std::string& s, float& out) {
+bool parseNumber(const std::string& s, double& out) {
     try {
         size_t used = 0;
-        out = std::stof(s, &used);
+        out = std::stod(s, &used);
         return used == s.size() && std::isfinite(out);
     } catch (...) {
         return false;
     }
 }
 
-int framesFor(float seconds, double interval) {
-    return static_cast<int>(std::llround(seconds / interval));
+long long framesFor(double seconds, double interval) { return std::llround(seconds / interval); }
+
+std::string tooLong(double seconds) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%.0f s is too long (a step lasts at most %.0f s, 366 days)", seconds,
+                  ScriptRunner::kMaxStepSeconds);
+    return buf;
+}
+
+// Creates the folder a screenshot or dump goes into.
+bool makeParentFolder(const std::string& path, std::string& error) {
+    const auto parent = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (parent.empty() || std::filesystem::is_directory(parent, ec)) return true;
+    if (std::filesystem::exists(parent, ec)) {
+        error = "cannot write " + path + ": " + parent.string() + " is not a folder";
+        return false;
+    }
+    std::filesystem::create_directories(parent, ec);
+    if (ec) {
+        error = "cannot make the folder " + parent.string() + " for " + path + ": " + ec.message();
+        return false;
+    }
+    return true;
 }
 
 // The topmost visible node of that name: the last one drawn.
@@ -65,7 +91,7 @@ void ScriptRunner::registerPointCommand(const std::string& name, int argc, const
 
 std::string ScriptRunner::usage() {
     std::string u =
-        "  wait SECONDS              let game time pass (whole frames of 1/60 s)\n"
+        "  wait SECONDS              let game time pass (whole frames of 1/60 s; at most 366 days)\n"
         "  tap X Y                   tap a point (design points, 0,0 bottom left, 1280 x 720)\n"
         "  drag X1 Y1 X2 Y2 SECONDS  drag one finger\n"
         "  pinch X Y FACTOR          two fingers about a point (>1 spreads, <1 closes)\n"
@@ -79,13 +105,28 @@ std::string ScriptRunner::usage() {
 }
 
 bool ScriptRunner::load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
+    // A folder opens as an empty stream: it would run as an empty script.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
+        error = "cannot read script " + path + ": " + (ec ? ec.message() : std::string("no such file"));
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = "script " + path + " is not a regular file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read script " + path;
+        error = "cannot read script " + path + ": " + std::strerror(errno);
         return false;
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read script " + path + ": " + std::strerror(errno);
+        return false;
+    }
     return loadFromString(ss.str(), error);
 }
 
@@ -131,15 +172,22 @@ bool ScriptRunner::loadFromString(const std::string& text, std::string& error) {
         bool numeric = s.command == "wait" || s.command == "tap" || s.command == "drag" || s.command == "pinch";
         if (numeric)
             for (auto& a : s.args) {
-                float f;
-                if (!parseFloat(a, f)) {
+                double f;
+                if (!parseNumber(a, f)) {
                     error = "line " + std::to_string(lineNo) + ": '" + a + "' is not a number";
                     return false;
                 }
             }
-        if (s.command == "wait" && std::stof(s.args[0]) < 0) {
+        if (s.command == "wait" && std::stod(s.args[0]) < 0) {
             error = "line " + std::to_string(lineNo) + ": wait needs a time of 0 or more";
             return false;
+        }
+        if (s.command == "wait" || s.command == "drag") {
+            const double seconds = std::stod(s.args.back());
+            if (seconds > kMaxStepSeconds) {
+                error = "line " + std::to_string(lineNo) + ": " + s.command + " " + tooLong(seconds);
+                return false;
+            }
         }
         if (s.command == "key" && s.args[0] != "back") {
             error = "line " + std::to_string(lineNo) + ": only 'key back' is known";
@@ -157,27 +205,29 @@ void ScriptRunner::fail(const Step& s, const std::string& why) {
 }
 
 bool ScriptRunner::startStep(const Step& s) {
+    // In the log file, the steps show what the game was asked to do before each line.
+    eng::log("script line %d: %s%s%s", s.line, s.command.c_str(), s.rest.empty() ? "" : " ", s.rest.c_str());
     Director* d = Director::getInstance();
     const double dt = d->getAnimationInterval();
     auto num = [&](size_t i) { return std::stof(s.args[i]); };
     auto startTap = [&](Vec2 p) {
-        gesture_ = Gesture{{0}, {{p, p}}, 0};
+        gesture_ = Gesture{{0}, 1, 0, [p](size_t, long long) { return p; }};
         gestureActive_ = true;
     };
-    auto startDrag = [&](Vec2 a, Vec2 b, float seconds) {
-        int n = std::max(1, framesFor(seconds, dt));
-        std::vector<Vec2> path;
-        for (int i = 0; i <= n; ++i) path.push_back(a + (b - a) * (static_cast<float>(i) / n));
-        gesture_ = Gesture{{0}, {path}, 0};
+    auto startDrag = [&](Vec2 a, Vec2 b, double seconds) {
+        const long long n = std::max(1LL, framesFor(seconds, dt));
+        gesture_ = Gesture{{0}, n, 0, [a, b, n](size_t, long long i) {
+                               return a + (b - a) * (static_cast<float>(i) / static_cast<float>(n));
+                           }};
         gestureActive_ = true;
     };
 
     if (s.command == "wait") {
-        waitFrames_ = framesFor(num(0), dt);
+        waitFrames_ = framesFor(std::stod(s.args[0]), dt);
     } else if (s.command == "tap") {
         startTap(Vec2(num(0), num(1)));
     } else if (s.command == "drag") {
-        startDrag(Vec2(num(0), num(1)), Vec2(num(2), num(3)), num(4));
+        startDrag(Vec2(num(0), num(1)), Vec2(num(2), num(3)), std::stod(s.args[4]));
     } else if (s.command == "pinch") {
         Vec2 c(num(0), num(1));
         float f = num(2);
@@ -187,13 +237,10 @@ bool ScriptRunner::startStep(const Step& s) {
         }
         const float r0 = 80;
         const int n = 20;
-        std::vector<Vec2> left, right;
-        for (int i = 0; i <= n; ++i) {
-            float r = r0 * (1 + (f - 1) * static_cast<float>(i) / n);
-            left.push_back(c - Vec2(r, 0));
-            right.push_back(c + Vec2(r, 0));
-        }
-        gesture_ = Gesture{{1, 2}, {left, right}, 0};
+        gesture_ = Gesture{{1, 2}, n, 0, [c, f, r0, n](size_t finger, long long i) {
+                               float r = r0 * (1 + (f - 1) * static_cast<float>(i) / n);
+                               return finger == 0 ? c - Vec2(r, 0) : c + Vec2(r, 0);
+                           }};
         gestureActive_ = true;
     } else if (s.command == "key") {
         d->getTouchDispatcher()->dispatchBackKey();
@@ -207,21 +254,28 @@ bool ScriptRunner::startStep(const Step& s) {
         Rect r = n->getWorldBoundingBox();
         startTap(Vec2(r.getMidX(), r.getMidY()));
     } else if (s.command == "screenshot") {
-        std::error_code ec;
-        auto parent = std::filesystem::path(s.rest).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        std::string err;
+        if (!makeParentFolder(s.rest, err)) {
+            fail(s, err);
+            return false;
+        }
         d->drawScene();
-        if (!d->getBackend() || !d->getBackend()->saveScreenshot(s.rest)) {
-            fail(s, "could not write " + s.rest);
+        if (!d->getBackend()) {
+            fail(s, "nothing to draw with");
+            return false;
+        }
+        if (!d->getBackend()->saveScreenshot(s.rest, err)) {
+            fail(s, err.empty() ? "cannot write " + s.rest : err);
             return false;
         }
     } else if (s.command == "dump") {
-        std::error_code ec;
-        auto parent = std::filesystem::path(s.rest).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
         std::string err;
-        if (!StateDump::writeToFile(s.rest, &err)) {
+        if (!makeParentFolder(s.rest, err)) {
             fail(s, err);
+            return false;
+        }
+        if (!StateDump::writeToFile(s.rest, &err)) {
+            fail(s, err.empty() ? "cannot write " + s.rest : err);
             return false;
         }
     } else if (s.command == "quit") {
@@ -232,6 +286,10 @@ bool ScriptRunner::startStep(const Step& s) {
         std::string err;
         if (!r->second.fn(s.args, points, seconds, err)) {
             fail(s, err);
+            return false;
+        }
+        if (!(seconds <= kMaxStepSeconds)) {
+            fail(s, tooLong(seconds));
             return false;
         }
         if (points.size() == 1) startTap(points[0]);
@@ -247,15 +305,15 @@ bool ScriptRunner::startStep(const Step& s) {
 bool ScriptRunner::runGesture() {
     TouchDispatcher* td = Director::getInstance()->getTouchDispatcher();
     Gesture& g = gesture_;
-    const size_t last = g.paths[0].size() - 1;
+    const long long last = g.last;
     std::vector<std::pair<int, Vec2>> touches;
-    for (size_t f = 0; f < g.ids.size(); ++f) touches.emplace_back(g.ids[f], g.paths[f][g.frame]);
+    for (size_t f = 0; f < g.ids.size(); ++f) touches.emplace_back(g.ids[f], g.at(f, g.frame));
     if (g.frame == 0) {
         td->touchesBegan(touches);
     } else if (g.frame < last) {
         td->touchesMoved(touches);
     } else {
-        if (g.paths[0][last] != g.paths[0][last - 1]) td->touchesMoved(touches);
+        if (g.at(0, last) != g.at(0, last - 1)) td->touchesMoved(touches);
         td->touchesEnded(touches);
     }
     if (g.frame >= last) {

@@ -26,7 +26,11 @@ public:
                                             float& seconds, std::string& error)>;
     static void registerPointCommand(const std::string& name, int argc, const std::string& help, PointCommand fn);
 
+    // The longest `wait` or `drag` (366 days): longer ones are refused when the script loads.
+    static constexpr double kMaxStepSeconds = 366.0 * 24 * 3600;
+
     // Parses the whole script first; false with `error` naming the line on a bad step.
+    // `path` must be a regular file.
     bool load(const std::string& path, std::string& error);
     bool loadFromString(const std::string& text, std::string& error);
 
@@ -45,15 +49,17 @@ private:
 
     std::vector<Step> steps_;
     size_t next_ = 0;
-    int waitFrames_ = 0;
+    long long waitFrames_ = 0;  // a long wait is billions of frames
     bool finished_ = false, failed_ = false;
     std::string error_;
 
-    // A gesture in progress: per frame, the positions of each finger.
+    // A gesture in progress: the fingers land on frame 0 and lift on frame `last`. Positions
+    // are worked out per frame, as a long drag has too many frames to keep a path.
     struct Gesture {
         std::vector<int> ids;
-        std::vector<std::vector<eng::Vec2>> paths;  // per finger, one point per frame
-        size_t frame = 0;
+        long long last = 1;
+        long long frame = 0;
+        std::function<eng::Vec2(size_t finger, long long frame)> at;
     };
     bool gestureActive_ = false;
     Gesture gesture_;

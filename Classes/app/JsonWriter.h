@@ -18,6 +18,7 @@ public:
     JsonWriter& value(bool v);
     JsonWriter& null();
     const std::string& str() const { return out_; }
+    // The body of a JSON string: valid UTF-8 whatever the input (U+FFFD for broken bytes).
     static std::string escape(const std::string& s);
 
 private:

@@ -1,7 +1,9 @@
 #include "app/StateDump.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "app/MainClass.h"
@@ -303,11 +305,20 @@ std::string StateDump::toJson() {
 }
 
 bool StateDump::writeToFile(const std::string& path, std::string* error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        if (error) *error = "cannot write " + path;
+    const std::string json = toJson() + "\n";
+    auto fail = [&](int err) {
+        if (error) *error = "cannot write " + path + ": " + std::strerror(err ? err : EIO);
         return false;
+    };
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return fail(errno);
+    errno = 0;
+    if (std::fwrite(json.data(), 1, json.size(), f) != json.size()) {
+        const int err = errno;
+        std::fclose(f);
+        return fail(err);
     }
-    out << toJson() << "\n";
-    return static_cast<bool>(out);
+    // The close flushes the buffer: a full disk shows here.
+    if (std::fclose(f) != 0) return fail(errno);
+    return true;
 }

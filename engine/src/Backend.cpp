@@ -4,10 +4,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -25,13 +30,99 @@ void releaseRendererResources() {
     Texture2D::invalidateAll();
 }
 
-bool savePng(SDL_Renderer* r, int w, int h, const std::string& path) {
+// A growing buffer SDL_image can write a PNG into.
+struct MemoryStream {
+    std::vector<unsigned char> bytes;
+    size_t pos = 0;
+    static MemoryStream& of(SDL_RWops* rw) { return *static_cast<MemoryStream*>(rw->hidden.unknown.data1); }
+};
+
+SDL_RWops* openMemoryStream(MemoryStream& m) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &m;
+    rw->size = [](SDL_RWops* c) -> Sint64 { return Sint64(MemoryStream::of(c).bytes.size()); };
+    rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+        MemoryStream& m = MemoryStream::of(c);
+        Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(m.pos) : Sint64(m.bytes.size());
+        if (base + offset < 0) return -1;
+        m.pos = size_t(base + offset);
+        return Sint64(m.pos);
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t num) -> size_t {
+        MemoryStream& m = MemoryStream::of(c);
+        const size_t n = size * num;
+        if (m.pos + n > m.bytes.size()) m.bytes.resize(m.pos + n);
+        if (n) std::memcpy(m.bytes.data() + m.pos, p, n);
+        m.pos += n;
+        return num;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+
+std::string systemError(const std::string& what, int err) { return what + ": " + std::strerror(err); }
+
+// Every write and the close are checked, so a full disk fails the screenshot.
+bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = systemError("cannot write " + path, errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = systemError("cannot write " + path, n < 0 ? errno : EIO);
+            ::close(fd);
+            return false;
+        }
+        done += size_t(n);
+    }
+    if (::close(fd) != 0) {
+        error = systemError("cannot write " + path, errno);
+        return false;
+    }
+    return true;
+}
+
+// SDL_image ignores the error of closing its file, so the PNG is made in memory and written here.
+bool writePng(SDL_Surface* s, const std::string& path, std::string& error) {
+    MemoryStream m;
+    SDL_RWops* rw = openMemoryStream(m);
+    if (!rw) {
+        error = "cannot make " + path + ": " + SDL_GetError();
+        return false;
+    }
+    const bool encoded = IMG_SavePNG_RW(s, rw, 0) == 0;
+    SDL_RWclose(rw);
+    if (!encoded) {
+        error = "cannot make " + path + ": " + IMG_GetError();
+        return false;
+    }
+    return writeWholeFile(path, m.bytes, error);
+}
+
+bool savePng(SDL_Renderer* r, int w, int h, const std::string& path, std::string& error) {
     SDL_RenderFlush(r);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return false;
-    bool ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
-              IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok) log("screenshot %s: %s", path.c_str(), SDL_GetError());
+    if (!s) {
+        error = "cannot make " + path + ": " + SDL_GetError();
+        return false;
+    }
+    bool ok = false;
+    if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0)
+        error = "cannot read the window for " + path + ": " + SDL_GetError();
+    else
+        ok = writePng(s, path, error);
+    if (!ok) log("screenshot %s", error.c_str());
     SDL_FreeSurface(s);
     return ok;
 }
@@ -54,10 +145,10 @@ public:
     // The game clock: frames the director has stepped, each exactly one interval long.
     double now() const override { return Director::hasInstance() ? Director::getInstance()->getTotalTime() : 0.0; }
     bool isHeadless() const override { return true; }
-    bool saveScreenshot(const std::string& path) override {
+    bool saveScreenshot(const std::string& path, std::string& error) override {
         SDL_RenderFlush(renderer_);
-        if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-            log("screenshot %s: %s", path.c_str(), IMG_GetError());
+        if (!writePng(surface_, path, error)) {
+            log("screenshot %s", error.c_str());
             return false;
         }
         return true;
@@ -155,9 +246,9 @@ public:
         return double(SDL_GetPerformanceCounter() - start_) / double(SDL_GetPerformanceFrequency());
     }
     bool isHeadless() const override { return false; }
-    bool saveScreenshot(const std::string& path) override {
+    bool saveScreenshot(const std::string& path, std::string& error) override {
         Size px = pixelSize();
-        return savePng(renderer_, int(px.width), int(px.height), path);
+        return savePng(renderer_, int(px.width), int(px.height), path, error);
     }
     bool paceFrames() const override { return true; }
 

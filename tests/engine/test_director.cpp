@@ -132,7 +132,7 @@ struct ScriptedBackend : Backend {
     void present() override { ++presents; }
     double now() const override { return 0; }
     bool isHeadless() const override { return true; }
-    bool saveScreenshot(const std::string&) override { return false; }
+    bool saveScreenshot(const std::string&, std::string&) override { return false; }
     bool paceFrames() const override { return false; }
 };
 

@@ -390,14 +390,18 @@ def run_game(ctx, steps, data_dir, dump_dir, log, kill=None, timeout=120.0):
             tmp.write_bytes(text)
             os.replace(tmp, fifo)
 
-        if kill is not None:
-            killer = threading.Thread(target=through_pipe if fifo else lambda: fire(t0 + kill.delay), daemon=True)
-            killer.start()
         try:
+            if kill is not None:
+                killer = threading.Thread(target=through_pipe if fifo else lambda: fire(t0 + kill.delay),
+                                          daemon=True)
+                killer.start()
             proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            proc.send_signal(signal.SIGKILL)
-            proc.wait()
+            pass
+        finally:  # a game left blocked on its pipe would wait for ever
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGKILL)
+                proc.wait()
         elapsed = time.monotonic() - t0
         if fifo is not None and fifo.is_fifo():
             try:  # the game ended before the pipe: let the reader go

@@ -31,8 +31,12 @@ public:
     // Seconds since the backend started: wall clock for the window, stepped frames headless.
     virtual double now() const = 0;
     virtual bool isHeadless() const = 0;
-    // PNG of what the last frame drew.
-    virtual bool saveScreenshot(const std::string& path) = 0;
+    // PNG of what the last frame drew; false with the reason (path and system error) in `error`.
+    virtual bool saveScreenshot(const std::string& path, std::string& error) = 0;
+    bool saveScreenshot(const std::string& path) {
+        std::string ignored;
+        return saveScreenshot(path, ignored);
+    }
     // Whether the director should sleep to hold the frame rate (true for the window).
     virtual bool paceFrames() const = 0;
 };
