@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "app/StateDump.h"
@@ -40,7 +41,8 @@ bool parseNumber(const std::string& s, double& out) {
     try {
         size_t used = 0;
         out = std::stod(s, &used);
-        return used == s.size() && std::isfinite(out);
+        // Points and factors are floats: a number past a float's range is no number here.
+        return used == s.size() && std::isfinite(out) && std::fabs(out) <= std::numeric_limits<float>::max();
     } catch (...) {
         return false;
     }
@@ -209,7 +211,8 @@ bool ScriptRunner::startStep(const Step& s) {
     eng::log("script line %d: %s%s%s", s.line, s.command.c_str(), s.rest.empty() ? "" : " ", s.rest.c_str());
     Director* d = Director::getInstance();
     const double dt = d->getAnimationInterval();
-    auto num = [&](size_t i) { return std::stof(s.args[i]); };
+    // Read as loading checked them: stof would throw on a value too small for a float.
+    auto num = [&](size_t i) { return static_cast<float>(std::stod(s.args[i])); };
     auto startTap = [&](Vec2 p) {
         gesture_ = Gesture{{0}, 1, 0, [p](size_t, long long) { return p; }};
         gestureActive_ = true;

@@ -133,6 +133,13 @@ void Renderer::setBlendMode(BlendMode m) { blend_ = m; }
 
 // True when the pixel polygon lies wholly outside the output (or the current clip).
 bool Renderer::culled(const Vec2* px, int n) {
+    // A corner that is not a number (transforms that overflowed, inf - inf) shows nothing,
+    // and must not reach the pixel maths that turn corners into whole pixels.
+    for (int i = 0; i < n; ++i)
+        if (std::isnan(px[i].x) || std::isnan(px[i].y)) {
+            ++stats_.culled;
+            return true;
+        }
     float minX = px[0].x, maxX = px[0].x, minY = px[0].y, maxY = px[0].y;
     for (int i = 1; i < n; ++i) {
         minX = std::min(minX, px[i].x);

@@ -1,5 +1,6 @@
 #include "eng/Sprite.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +26,10 @@ Ptr<SpriteFrame> SpriteFrame::create(Texture2D* tex, const Rect& rectInPixels) {
 
 namespace {
 
+// No sheet has frames, offsets or sizes past this many pixels; beyond it, or not a number
+// at all ("nan", "inf"), a value is damage and would poison every position drawn from it.
+constexpr float kMaxSheetPixels = 1e6f;
+
 // Reads the numbers of "{{x,y},{w,h}}" or "{x,y}"; false unless exactly `want` are there.
 bool parseNumbers(const char* text, float* out, int want) {
     int n = 0;
@@ -36,7 +41,7 @@ bool parseNumbers(const char* text, float* out, int want) {
         }
         char* end = nullptr;
         float v = std::strtof(p, &end);
-        if (end == p || n == want) return false;
+        if (end == p || n == want || !(std::fabs(v) <= kMaxSheetPixels)) return false;
         out[n++] = v;
         p = end;
     }
@@ -118,7 +123,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
             logWarning("SpriteFrameCache: %s: frame %s lies outside its picture", plistPath.c_str(), name.c_str());
             continue;
         }
-        if (pugi::xml_node o = dictValue(fd, "offset")) parseNumbers(o.child_value(), off, 2);
+        if (pugi::xml_node o = dictValue(fd, "offset")) {
+            float read[2];
+            if (parseNumbers(o.child_value(), read, 2)) off[0] = read[0], off[1] = read[1];
+        }
         Size original(r[2], r[3]);
         if (pugi::xml_node s = dictValue(fd, "sourceSize"))
             if (parseNumbers(s.child_value(), src, 2) && src[0] > 0 && src[1] > 0) original = Size(src[0], src[1]);

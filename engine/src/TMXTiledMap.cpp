@@ -188,6 +188,13 @@ void readTileset(pugi::xml_node n, const std::string& folder, TMXTileset& ts) {
     }
 }
 
+// A cell index from a float that may be huge or not a number (a map with absurd sizes or
+// offsets, seen through a camera far away): clamped, so the caller's own limits decide.
+int cellIndex(float v) {
+    if (std::isnan(v)) return 0;
+    return int(std::clamp(v, -1e9f, 1e9f));
+}
+
 // Drawing positions, y up, for a map of `w` x `h` cells of `tw` x `th` pixels.
 struct Grid {
     TMXOrientation o;
@@ -257,6 +264,10 @@ Vec2 TMXLayer::getPositionAt(const Vec2& cell) const {
 
 void TMXLayer::forEachTileIn(const Rect& visible, const std::function<void(const TMXTileQuad&)>& fn) const {
     if (!map_ || width_ <= 0 || height_ <= 0) return;
+    // A view that is not a number (a camera transform gone wrong) shows nothing.
+    if (std::isnan(visible.origin.x) || std::isnan(visible.origin.y) || std::isnan(visible.size.width) ||
+        std::isnan(visible.size.height))
+        return;
     const Size ts = map_->getTileSize();
     if (ts.width <= 0 || ts.height <= 0) return;
     const Grid g{map_->getMapOrientation(), width_, height_, ts.width, ts.height, map_->getContentSize().height};
@@ -291,17 +302,19 @@ void TMXLayer::forEachTileIn(const Rect& visible, const std::function<void(const
     };
 
     if (g.o == TMXOrientation::Orthogonal) {
-        int x0 = std::max(0, int(std::floor(ex0 / g.tw)) - 1), x1 = std::min(width_ - 1, int(std::ceil(ex1 / g.tw)));
-        int y0 = std::max(0, int(std::floor((g.pixelsHigh - ey1) / g.th)) - 1);
-        int y1 = std::min(height_ - 1, int(std::ceil((g.pixelsHigh - ey0) / g.th)));
+        int x0 = std::max(0, cellIndex(std::floor(ex0 / g.tw)) - 1);
+        int x1 = std::min(width_ - 1, cellIndex(std::ceil(ex1 / g.tw)));
+        int y0 = std::max(0, cellIndex(std::floor((g.pixelsHigh - ey1) / g.th)) - 1);
+        int y1 = std::min(height_ - 1, cellIndex(std::ceil((g.pixelsHigh - ey0) / g.th)));
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) emit(x, y);
         return;
     }
     // Isometric: a cell's left edge depends on s = x - y, its height on d = x + y. Screen rows
     // (d) go from the top down and each row from left to right, as Tiled draws them.
-    int sMin = int(std::floor(2 * ex0 / g.tw)) - height_ - 1, sMax = int(std::ceil(2 * ex1 / g.tw)) - height_ + 1;
-    int dMin = int(std::floor(2 * (g.pixelsHigh - ey1) / g.th)) - 2, dMax = int(std::ceil(2 * (g.pixelsHigh - ey0) / g.th));
+    int sMin = cellIndex(std::floor(2 * ex0 / g.tw)) - height_ - 1, sMax = cellIndex(std::ceil(2 * ex1 / g.tw)) - height_ + 1;
+    int dMin = cellIndex(std::floor(2 * (g.pixelsHigh - ey1) / g.th)) - 2;
+    int dMax = cellIndex(std::ceil(2 * (g.pixelsHigh - ey0) / g.th));
     dMin = std::max(dMin, 0);
     dMax = std::min(dMax, width_ + height_ - 2);
     for (int d = dMin; d <= dMax; ++d) {
@@ -403,6 +416,8 @@ bool TMXTiledMap::load(const std::string& xml, const std::string& folder, const 
     tileSize_ = Size(root.attribute("tilewidth").as_float(), root.attribute("tileheight").as_float());
     if (w <= 0 || h <= 0 || w > 10000 || h > 10000 || tileSize_.width <= 0 || tileSize_.height <= 0)
         return fail("map or tile size missing");
+    // Beyond this the map's pixel size is no longer a number we can draw with.
+    if (!(tileSize_.width <= 1e5f && tileSize_.height <= 1e5f)) return fail("tile size too large");
     mapSize_ = Size(float(w), float(h));
     if (orientation_ == TMXOrientation::Isometric)
         setContentSize(Size(float(w + h) * tileSize_.width / 2, float(w + h) * tileSize_.height / 2));

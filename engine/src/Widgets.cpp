@@ -180,14 +180,26 @@ std::map<std::string, std::string> fntPairs(const std::string& line, std::string
     return kv;
 }
 
-int toInt(const std::map<std::string, std::string>& kv, const char* key) {
+// Glyph metrics past this are damage, not a font; kept in range, sums of them stay ints.
+constexpr long kMaxFontMetric = 1 << 16;
+
+long number(const std::map<std::string, std::string>& kv, const char* key) {
     auto it = kv.find(key);
-    if (it == kv.end()) return 0;
-    return int(std::strtol(it->second.c_str(), nullptr, 10));
+    return it == kv.end() ? 0 : std::strtol(it->second.c_str(), nullptr, 10);
+}
+int toInt(const std::map<std::string, std::string>& kv, const char* key) {
+    return int(std::clamp(number(kv, key), -kMaxFontMetric, kMaxFontMetric));
+}
+// Character ids are code points, past the metrics' range.
+uint32_t toId(const std::map<std::string, std::string>& kv, const char* key) { return uint32_t(number(kv, key)); }
+
+std::map<std::string, std::shared_ptr<BMFont>>& bmFontCache() {
+    static std::map<std::string, std::shared_ptr<BMFont>> cache;
+    return cache;
 }
 
 std::shared_ptr<BMFont> loadBMFont(const std::string& file) {
-    static std::map<std::string, std::shared_ptr<BMFont>> cache;
+    auto& cache = bmFontCache();
     std::string full = FileUtils::getInstance()->fullPathForFilename(file);
     if (full.empty()) {
         logWarning("bitmap font %s not found", file.c_str());
@@ -225,9 +237,9 @@ std::shared_ptr<BMFont> loadBMFont(const std::string& file) {
             c.yoff = toInt(kv, "yoffset");
             c.xadv = toInt(kv, "xadvance");
             c.page = toInt(kv, "page");
-            font->chars[uint32_t(toInt(kv, "id"))] = c;
+            font->chars[toId(kv, "id")] = c;
         } else if (tag == "kerning") {
-            uint64_t key = (uint64_t(uint32_t(toInt(kv, "first"))) << 32) | uint32_t(toInt(kv, "second"));
+            uint64_t key = (uint64_t(toId(kv, "first")) << 32) | toId(kv, "second");
             font->kerning[key] = toInt(kv, "amount");
         }
     }
@@ -289,6 +301,8 @@ Ptr<Label> Label::createWithTTF(const std::string& text, const std::string& font
     l->rebuild();
     return l;
 }
+
+void Label::purgeCachedBitmapFonts() { bmFontCache().clear(); }
 
 Ptr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string& text) {
     auto l = make<Label>();
@@ -426,7 +440,7 @@ void Label::rebuild() const {
             return it != f.chars.end() ? it->second.xadv : (c == ' ' ? std::max(1, f.size / 4) : 0);
         };
         auto widthOf = [&](const std::vector<uint32_t>& line) {
-            int w = 0;
+            long long w = 0;  // a long line of wide glyphs passes what an int holds
             for (size_t i = 0; i < line.size(); ++i) w += advance(line[i]) + (i ? f.kern(line[i - 1], line[i]) : 0);
             return w;
         };
@@ -448,7 +462,7 @@ void Label::rebuild() const {
                 }
             }
         }
-        int maxW = 0;
+        long long maxW = 0;
         for (auto& l : lines) maxW = std::max(maxW, widthOf(l));
         float W = box.width > 0 ? box.width : float(maxW);
         float H = box.height > 0 ? box.height : float(lines.size() * size_t(f.lineHeight));

@@ -169,6 +169,13 @@ TEST_F(SpriteTest, DamagedSheetsFailOrSkipTheBadFrames) {
                    frameEntry("zero.png", "{{0,0},{0,5}}", "{0,0}", false, "{2,2}"),
                "p.png"),
          true, {"ok2.png"}},
+        {"numbers that are no numbers",
+         plist(frameEntry("ok3.png", "{{0,0},{4,4}}", "{3,nan}", false, "{1e30,1e30}") +
+                   frameEntry("nan.png", "{{nan,0},{4,4}}", "{0,0}", false, "{4,4}") +
+                   frameEntry("inf.png", "{{0,0},{inf,4}}", "{0,0}", false, "{4,4}") +
+                   frameEntry("huge.png", "{{-1e30,0},{1e30,4}}", "{0,0}", false, "{4,4}"),
+               "p.png"),
+         true, {"ok3.png"}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -179,8 +186,14 @@ TEST_F(SpriteTest, DamagedSheetsFailOrSkipTheBadFrames) {
         EXPECT_EQ(SpriteFrameCache::getInstance()->isPlistLoaded(file), c.loads);
         for (auto& f : c.frames) EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName(f), nullptr) << f;
     }
-    for (const char* gone : {"far.png", "turned.png", "three.png", "words.png", "zero.png"})
+    for (const char* gone : {"far.png", "turned.png", "three.png", "words.png", "zero.png", "nan.png", "inf.png",
+                             "huge.png"})
         EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName(gone), nullptr) << gone;
+    // A damaged offset or size is left out whole, not half read: the frame keeps its own.
+    SpriteFrame* ok3 = SpriteFrameCache::getInstance()->getSpriteFrameByName("ok3.png");
+    ASSERT_NE(ok3, nullptr);
+    EXPECT_EQ(ok3->getOffset(), Vec2(0, 0));
+    EXPECT_EQ(ok3->getOriginalSize(), Size(4, 4));
 }
 
 TEST_F(SpriteTest, CreateTakesAFileOrElseAFrameName) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -315,6 +316,10 @@ TEST_F(TmxTest, BrokenMapsAreRefusedWithTheReason) {
         {"zstd", mapXml("isometric", 1, 1, 64, 32, ts + layer("Ground", 1, 1, " encoding=\"base64\" compression=\"zstd\"", "AQAAAA==")),
          "zstd"},
         {"missing tsx", mapXml("isometric", 1, 1, 64, 32, " <tileset firstgid=\"1\" source=\"gone.tsx\"/>\n"), "gone.tsx"},
+        {"tile height past a float",
+         "<map orientation=\"isometric\" width=\"2\" height=\"2\" tilewidth=\"64\" tileheight=\"1e40\"/>", "too large"},
+        {"tile width not a number",
+         "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"nan\" tileheight=\"32\"/>", "size"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(load("bad.tmx", c.xml)) << c.name;
@@ -448,6 +453,38 @@ TEST_F(TmxTest, OnlyTheCellsOnScreenAreSentToTheRenderer) {
     holder->setPosition(-2560, -1240);
     director->drawScene();
     EXPECT_GT(stats().quads, 500) << "a screenful of cells";
+}
+
+TEST_F(TmxTest, ViewsPastAnyNumberVisitOnlyCellsOfTheMap) {
+    // A camera far away, or one whose transform gave no numbers at all, must neither walk
+    // outside the grid nor turn its floats into out-of-range cell indexes.
+    writeSolidPng("tiles.png", 64, 32, kWhite);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        Rect view;
+        bool all;  // every cell, or none
+    } views[] = {
+        {"the whole map", Rect(-100, -100, 5000, 5000), true},
+        {"reaching to infinity", Rect(-100, -100, inf, inf), true},
+        {"huge but finite", Rect(-3e38f, -3e38f, 3.4e38f, 3.4e38f), true},
+        {"far right", Rect(1e30f, 0, 100, 100), false},
+        {"far below", Rect(0, -1e30f, 100, 100), false},
+        {"not a number", Rect(nan, nan, 100, 100), false},
+        {"no size", Rect(0, 0, nan, nan), false},
+    };
+    for (const char* orientation : {"isometric", "orthogonal"}) {
+        auto map = load("m.tmx", mapXml(orientation, 4, 3, 64, 32,
+                                        tileset(1, "tiles.png", 64, 32, 64, 32) +
+                                            layer("Ground", 4, 3, " encoding=\"csv\"", csv(std::vector<uint32_t>(12, 1)))));
+        ASSERT_TRUE(map) << TMXTiledMap::lastError();
+        for (const auto& v : views) {
+            std::vector<std::pair<int, int>> seen;
+            map->getLayer("Ground")->forEachTileIn(v.view, [&](const TMXTileQuad& q) { seen.emplace_back(q.x, q.y); });
+            for (auto [x, y] : seen) EXPECT_TRUE(x >= 0 && x < 4 && y >= 0 && y < 3) << orientation << " " << v.name;
+            EXPECT_EQ(seen.size(), v.all ? 12u : 0u) << orientation << " " << v.name;
+        }
+    }
 }
 
 TEST_F(TmxTest, OneTilesetPictureGoesOutAsOneBatchAndHiddenLayersDrawNothing) {

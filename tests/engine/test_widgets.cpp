@@ -218,6 +218,22 @@ TEST_F(BMFontTest, SizesComeFromAdvancesKerningAndLineHeight) {
     EXPECT_EQ(missing->getContentSize(), Size(0, 0));
 }
 
+TEST_F(BMFontTest, DamagedMetricsKeepWidthsGrowingAndCodePointsWhole) {
+    // A glyph advancing two billion points: sums of advances must not wrap around.
+    std::ofstream(root / "fnt" / "damaged.fnt")
+        << "info size=-2147483648\ncommon lineHeight=24\npage id=0 file=\"glyphs.png\"\n"
+           "char id=87 x=0 y=0 width=10 height=12 xadvance=2000000000 page=0\n"
+           "char id=128512 x=10 y=0 width=8 height=12 xadvance=30 page=0\n";
+    float last = 0;
+    for (const char* text : {"W", "WW", "WWW", "WWWW"}) {
+        const float w = Label::createWithBMFont("fnt/damaged.fnt", text)->getContentSize().width;
+        EXPECT_GT(w, last) << text;
+        last = w;
+    }
+    // An emoji's id is past any glyph metric and must still find its glyph.
+    EXPECT_EQ(Label::createWithBMFont("fnt/damaged.fnt", "\xF0\x9F\x98\x80")->getContentSize().width, 30);
+}
+
 TEST_F(BMFontTest, GlyphsDrawFromThePageBesideTheFont) {
     auto l = Label::createWithBMFont("fnt/test.fnt", "AB");
     l->setScale(4);

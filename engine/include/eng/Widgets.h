@@ -18,6 +18,9 @@ public:
     static Ptr<Label> createWithTTF(const std::string& text, const std::string& font, float size,
                                     const Size& dimensions = Size(), TextHAlign align = TextHAlign::Center);
     static Ptr<Label> createWithBMFont(const std::string& fntFile, const std::string& text);
+    // Bitmap fonts are read once per file; this forgets them, so the next label reads its
+    // .fnt again. Labels made before keep the font they have.
+    static void purgeCachedBitmapFonts();
     Label();
     ~Label() override;
     void setString(const std::string& text);
