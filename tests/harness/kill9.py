@@ -263,7 +263,7 @@ def zone(button, target):
     return Action(f"zone {target}", [f"press {button}", "wait 2"], verify)
 
 
-def verify_quit_question(before, after, cat):
+def verify_quit(before, after, cat):
     return None if after is None else "the quit button did not end the game"
 
 
@@ -274,7 +274,7 @@ ACTIONS = {
     "speed up": Action("speed up", ["press speedUpButton", "wait 0.3"], verify_speed_up),
     "repair": Action("repair", ["press repairIcon", "wait 0.3", "press repairButton", "wait 0.3", "wait 20", "wait 37"],
                      verify_repair),
-    "quit": Action("quit", ["key back", "wait 0.3", "press quitButton"], verify_quit_question),
+    "quit": Action("quit", ["key back", "wait 0.3", "press quitButton"], verify_quit),
 }
 
 
@@ -450,7 +450,6 @@ class Checker:
         self.known = known
         nxt = ref_dumps[k + 1] if k + 1 < len(ref_dumps) else None
         self.next = nxt if loaded(nxt) else None
-        self.inflight = scenario.steps[k + 1] if k + 1 < len(scenario.steps) else None
 
     def add(self, category, message):
         self.problems.append(Problem(category, message))
