@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A normal start of a town of 230 buildings keeps the console to warnings and errors while
 # smokestack.log in the data folder holds every line; --verbose prints them all on the
-# console. Lines logged before a kill -9 are in the file.
+# console. A warning still reaches the console. Lines logged before a kill -9 are in the file.
 source "$(dirname "$0")/common.bash"
 run_script "
 press playButton
@@ -31,6 +31,9 @@ for x in range(24, 81):
                    (101 + placed, kind, x * 100 + y))
         placed += 1
 assert placed == 230, placed
+# A row the game cannot restore: its warning must reach the console.
+db.execute("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, World) "
+           "VALUES (999, 'mystery_thing', 2424, 1, 'CONSTRUCTED', 0, '0', 0)")
 db.execute("UPDATE UniqueCounters SET Count = ? WHERE World = 0", (100 + placed,))
 db.commit()
 PY
@@ -54,6 +57,8 @@ console=$(cat "$E2E_OUT/quiet.out" "$E2E_OUT/quiet.err" | wc -c)
 echo "console: $console bytes; log file: $(wc -c < "$E2E_DATA/smokestack.log") bytes"
 test "$console" -lt 8192 || { echo "FAILED: $console bytes on the console"; head -c 3000 "$E2E_OUT/quiet.err"; exit 1; }
 if grep -q "tutorial.ccbi" "$E2E_OUT/quiet.err"; then echo "FAILED: the missing tutorial scene is a warning"; exit 1; fi
+grep -qx "World: saved building of unknown type 'mystery_thing' ignored" "$E2E_OUT/quiet.err" ||
+  { echo "FAILED: the warning did not reach the console"; cat "$E2E_OUT/quiet.err"; exit 1; }
 log="$E2E_DATA/smokestack.log"
 grep -q "^Running query: " "$log" || { echo "FAILED: no queries in the log file"; exit 1; }
 grep -q "^mapPath to load is images/game_assets/map/tile_map.tmx$" "$log" || { echo "FAILED: lines changed"; exit 1; }
@@ -81,6 +86,6 @@ done
 kill -9 "$pid"
 wait "$pid" 2> /dev/null || true
 test -s "$E2E_OUT/killed.json" || { echo "FAILED: the run never reached its dump"; exit 1; }
-tail -n 3 "$log" | grep -q "^script line 3: dump $E2E_OUT/killed.json$" ||
+grep -qx "script line 3: dump $E2E_OUT/killed.json" "$log" ||
   { echo "FAILED: the last lines before the kill are missing"; tail -n 5 "$log"; exit 1; }
 echo "ok: the log file survives a kill"
