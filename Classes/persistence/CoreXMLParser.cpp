@@ -10,6 +10,7 @@
 #include "eng/Log.h"
 
 using eng::log;
+using eng::logWarning;
 
 namespace {
 CoreXMLParser* s_instance = nullptr;
@@ -59,11 +60,11 @@ void CoreXMLParser::putFile() {
         std::string source = files->fullPathForFilename(Utility::xmlPath + f.name);
         pugi::xml_document doc;
         if (source.empty() || !isReadableFile(source) || !doc.load_file(source.c_str())) {
-            log("default XML file %s could not be read", f.name);
+            logWarning("default XML file %s could not be read", f.name);
             continue;
         }
         if (!doc.save_file((writable + f.name).c_str(), "\t"))
-            log("could not write %s%s", writable.c_str(), f.name);
+            logWarning("could not write %s%s", writable.c_str(), f.name);
     }
 }
 
@@ -76,7 +77,7 @@ bool CoreXMLParser::parseFile(const std::string& name) {
     if (!path.empty() && !isReadableFile(path)) path.clear();
     pugi::xml_parse_result result = path.empty() ? pugi::xml_parse_result() : document_->load_file(path.c_str());
     if (!result) {
-        log("could not read %s: %s", name.c_str(), path.empty() ? "no such file" : result.description());
+        logWarning("could not read %s: %s", name.c_str(), path.empty() ? "no such file" : result.description());
         return false;
     }
     root_ = document_->document_element();

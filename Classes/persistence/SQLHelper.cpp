@@ -28,6 +28,8 @@
 #include "world/World.h"
 
 using eng::log;
+using eng::logError;
+using eng::logWarning;
 
 namespace {
 
@@ -148,7 +150,7 @@ void SQLHelper::commit() {
         if (beforeStatement) beforeStatement("COMMIT");
         char* err = nullptr;
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, &err) != SQLITE_OK) {
-            log("could not open table %s", err ? err : sqlite3_errmsg(db));
+            logWarning("could not open table %s", err ? err : sqlite3_errmsg(db));
             sqlite3_free(err);
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
@@ -163,7 +165,7 @@ sqlite3* SQLHelper::openDatabase() {
         // Never create: a working copy that went missing must not turn into an empty database.
         int rc = sqlite3_open_v2(workingCopyPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK) {
-            log("cannot open db %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            logWarning("cannot open db %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             sqlite3_close(db);
             return nullptr;
         }
@@ -173,7 +175,7 @@ sqlite3* SQLHelper::openDatabase() {
     // The first statement of a transaction opens it; the rest share its connection.
     char* err = nullptr;
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, &err) != SQLITE_OK) {
-        log("cannot open db %s", err ? err : sqlite3_errmsg(db));
+        logWarning("cannot open db %s", err ? err : sqlite3_errmsg(db));
         sqlite3_free(err);
         // Each statement then commits on its own, as without a transaction.
         return db;
@@ -190,9 +192,9 @@ bool SQLHelper::run(sqlite3* db, const std::string& tag, const std::string& sql,
                     const std::vector<std::string>* values, bool logMessage, bool logStatement, bool bindNumbers) {
     auto fail = [&](const char* why) {
         if (logMessage)
-            log("could not open table %s", why);
+            logWarning("could not open table %s", why);
         else
-            log("could not open table");
+            logWarning("could not open table");
         return false;
     };
     sqlite3_stmt* stmt = nullptr;
@@ -465,7 +467,7 @@ void SQLHelper::keepDamagedCopyAside() {
     for (int n = 2; fs::exists(aside, ec); ++n) aside = path + ".damaged-" + std::to_string(n);
     fs::rename(path, aside, ec);
     if (ec) {
-        log("Working copy %s is damaged and could not be kept aside: %s", path.c_str(), ec.message().c_str());
+        logError("Working copy %s is damaged and could not be kept aside: %s", path.c_str(), ec.message().c_str());
         return;
     }
     // A journal left by the damaged copy would be played into the fresh one: it goes along.
@@ -474,17 +476,17 @@ void SQLHelper::keepDamagedCopyAside() {
         if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, aside + suffix, ignored);
     }
     keptAside_ = aside;
-    log("Working copy %s is damaged; kept aside as %s, starting again from the shipped copy", path.c_str(),
+    logWarning("Working copy %s is damaged; kept aside as %s, starting again from the shipped copy", path.c_str(),
         aside.c_str());
     pendingNotices.push_back("save_damaged");
 }
 
 void SQLHelper::startFromMemory(const std::string& shipped, const char* reason) {
-    log("cannot write the working copy %s (%s): the game runs from memory and progress will not be kept",
+    logError("cannot write the working copy %s (%s): the game runs from memory and progress will not be kept",
         workingCopyPath().c_str(), reason);
     sqlite3* db = nullptr;
     if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
-        log("cannot open db %s", sqlite3_errmsg(db));
+        logError("cannot open db %s", sqlite3_errmsg(db));
         sqlite3_close(db);
         return;
     }
@@ -497,7 +499,7 @@ void SQLHelper::startFromMemory(const std::string& shipped, const char* reason) 
     int rc = sqlite3_deserialize(db, "main", bytes, shipped.size(), shipped.size(),
                                  SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
     if (rc != SQLITE_OK) {
-        log("cannot open db %s", sqlite3_errmsg(db));
+        logError("cannot open db %s", sqlite3_errmsg(db));
         sqlite3_close(db);
         return;
     }
@@ -527,7 +529,7 @@ void SQLHelper::createDB() {
     bool ok = false;
     std::string shipped = eng::FileUtils::getInstance()->getDataFromFile(shippedCopyPath(), &ok);
     if (!ok || shipped.empty()) {
-        log("Database failed to open");
+        logError("Database failed to open");
         return;
     }
     log("Database opened for copying");
@@ -544,17 +546,17 @@ void SQLHelper::createDB() {
             case CopyState::Sound:
                 break;
             case CopyState::Damaged:
-                log("Working copy %s is damaged: %s", workingCopyPath().c_str(), why.c_str());
+                logWarning("Working copy %s is damaged: %s", workingCopyPath().c_str(), why.c_str());
                 keepDamagedCopyAside();
                 if (keptAside_.empty() || !copyShippedDatabase(shipped)) startFromMemory(shipped, "damaged copy");
                 break;
             case CopyState::Busy:
                 // Held by someone else for longer than we wait: not damaged, so left as it is.
-                log("Working copy %s is busy: %s", workingCopyPath().c_str(), why.c_str());
+                logWarning("Working copy %s is busy: %s", workingCopyPath().c_str(), why.c_str());
                 break;
             case CopyState::Unusable:
                 // Neither absent nor ours to replace: left alone, and nothing is saved this time.
-                log("Working copy %s cannot be used: %s", workingCopyPath().c_str(), why.c_str());
+                logWarning("Working copy %s cannot be used: %s", workingCopyPath().c_str(), why.c_str());
                 startFromMemory(shipped, why.c_str());
                 break;
         }
@@ -605,7 +607,7 @@ void SQLHelper::openTableWithName(const std::string& table) {
     std::vector<Row> rows;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, ("SELECT * from " + table).c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-        log("could not open table");
+        logWarning("could not open table");
     } else {
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -620,7 +622,7 @@ void SQLHelper::openTableWithName(const std::string& table) {
             }
             rows.push_back(std::move(r));
         }
-        if (rc != SQLITE_DONE) log("could not open table");
+        if (rc != SQLITE_DONE) logWarning("could not open table");
     }
     sqlite3_finalize(stmt);
     closeDatabase(db);
@@ -666,7 +668,7 @@ bool SQLHelper::runQuery(const std::string& tag, const std::string& sql, const s
 void SQLHelper::insertData(const std::string& table, const std::vector<std::string>& columns,
                            const std::vector<std::string>& values, const std::string& tagSuffix) {
     if (columns.size() != values.size()) {
-        log("Inconsistency in vectors provided");
+        logWarning("Inconsistency in vectors provided");
         return;
     }
     // Bound, so no value can end the statement; digits go in as numbers and anything else

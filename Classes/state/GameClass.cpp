@@ -84,7 +84,7 @@ constexpr long long kMaxCount = 100000;
 
 bool refused(const char* table, const std::string& record, const std::string& bad) {
     if (bad.empty()) return false;
-    log("%s record %s refused: %s is out of range", table, record.c_str(), bad.c_str());
+    eng::logWarning("%s record %s refused: %s is out of range", table, record.c_str(), bad.c_str());
     return true;
 }
 
