@@ -107,6 +107,36 @@ def script_text(kind, out):
 
 # ---------------------------------------------------------------- sqlite helpers
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write_bytes(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
+def write_text(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def read_json(path):
+    with open(path) as f:
+        return json.load(f)
+
+
+def write_json(path, value):
+    with open(path, "w") as f:
+        json.dump(value, f, indent=1)
+
+
 def ro_connect(path):
     """A look at a file that changes nothing: no journal replay, no locks."""
     return sqlite3.connect(f"file:{urllib.parse.quote(os.path.abspath(path))}?mode=ro&immutable=1", uri=True)
@@ -257,7 +287,7 @@ def snapshot(folder):
     for dirpath, _, files in os.walk(folder):
         for f in files:
             p = os.path.join(dirpath, f)
-            out[os.path.relpath(p, folder)] = open(p, "rb").read()
+            out[os.path.relpath(p, folder)] = read_bytes(p)
     return out
 
 
@@ -270,7 +300,7 @@ def build_variants(ctx):
     V = []
     add = V.append
     base_db = os.path.join(ctx["played"], DB)
-    raw = open(base_db, "rb").read()
+    raw = read_bytes(base_db)
     ps = page_size(raw)
     npages = len(raw) // ps
     lost_by_type = ctx["uids_by_type"]
@@ -287,7 +317,7 @@ def build_variants(ctx):
             copy_save(ctx["played"], data)
             b = bytearray(raw)
             b = fn(b)
-            open(os.path.join(data, DB), "wb").write(bytes(b))
+            write_bytes(os.path.join(data, DB), bytes(b))
         return make
 
     def sql(*statements):
@@ -359,14 +389,14 @@ def build_variants(ctx):
     # -- indexes that disagree with their tables (quick_check passes, integrity_check does not)
     def stale_index(index, *statements):
         def fn(db, vdir):
-            before = open(db, "rb").read()
+            before = read_bytes(db)
             pages = pages_of(db, index)
             edit(db, *statements)
-            after = bytearray(open(db, "rb").read())
+            after = bytearray(read_bytes(db))
             assert len(after) == len(before) and pages_of(db, index) == pages, f"{index} moved"
             for p in pages:
                 after[(p - 1) * ps:p * ps] = before[(p - 1) * ps:p * ps]
-            open(db, "wb").write(bytes(after))
+            write_bytes(db, bytes(after))
         return with_db(fn)
 
     add(Variant("index-stale-buildings-uid", "index", "Buildings row's UID changed, its index entry not",
@@ -536,7 +566,7 @@ def build_variants(ctx):
                 if vacuum:
                     edit(other, "DELETE FROM GameText WHERE rowid % 2 = 0", "VACUUM")
             journal = hot_journal(other)
-            open(os.path.join(data, DB + "-journal"), "wb").write(journal)
+            write_bytes(os.path.join(data, DB + "-journal"), journal)
         return make
 
     add(Variant("journal-from-shipped-db", "journal", "a hot journal of the shipped database next to the save",
@@ -547,21 +577,21 @@ def build_variants(ctx):
     def junk_journal(vdir, data):
         copy_save(ctx["played"], data)
         r = random.Random(5)
-        open(os.path.join(data, DB + "-journal"), "wb").write(bytes(r.randrange(256) for _ in range(3 * ps)))
+        write_bytes(os.path.join(data, DB + "-journal"), bytes(r.randrange(256) for _ in range(3 * ps)))
     add(Variant("journal-junk", "journal", "a leftover journal of random bytes", junk_journal,
                 touched={"*"}, lost="*"))
 
     def foreign_wal(vdir, data):
         copy_save(ctx["played"], data)
         db = os.path.join(data, DB)
-        b = bytearray(open(db, "rb").read())
+        b = bytearray(read_bytes(db))
         b[18:20] = b"\x02\x02"  # the save says WAL mode
-        open(db, "wb").write(bytes(b))
+        write_bytes(db, bytes(b))
         scratch = os.path.join(vdir, "scratch")
         os.makedirs(scratch, exist_ok=True)
         other = os.path.join(scratch, "other.db3")
         shutil.copy(ctx["shipped"], other)
-        open(db + "-wal", "wb").write(wal_of(other))
+        write_bytes(db + "-wal", wal_of(other))
     add(Variant("wal-from-shipped-db", "journal", "the save in WAL mode with a WAL file of the shipped database",
                 foreign_wal, touched={"*"}, lost="*"))
 
@@ -656,7 +686,7 @@ def build_variants(ctx):
                 copy_save(ctx["played"], data)
                 os.remove(os.path.join(data, name))
             os.makedirs(os.path.join(data, name))
-            open(os.path.join(data, name, "keep.txt"), "w").write("the player's own folder\n")
+            write_text(os.path.join(data, name, "keep.txt"), "the player's own folder\n")
         return make
     add(Variant("xml-dir-played-Player.xml", "files", "Player.xml is a folder (played save)",
                 xml_dir("Player.xml", False), expect={"used"}, keep=[("Player.xml", "keep.txt",
@@ -670,14 +700,14 @@ def build_variants(ctx):
         copy_save(ctx["played"], data)
         os.remove(os.path.join(data, DB))
         os.makedirs(os.path.join(data, DB))
-        open(os.path.join(data, DB, "keep.txt"), "w").write("not a database\n")
+        write_text(os.path.join(data, DB, "keep.txt"), "not a database\n")
     add(Variant("db-is-folder", "files", "GameData.db3 is a folder", db_dir, expect={"aside", "memory"},
                 keep=[(DB, "keep.txt", "not a database\n")]))
 
     def journal_dir(vdir, data):
         copy_save(ctx["played"], data)
         os.makedirs(os.path.join(data, DB + "-journal"))
-        open(os.path.join(data, DB + "-journal", "keep.txt"), "w").write("a folder\n")
+        write_text(os.path.join(data, DB + "-journal", "keep.txt"), "a folder\n")
     add(Variant("journal-is-folder", "files", "GameData.db3-journal is a folder next to a sound save", journal_dir,
                 expect={"used", "aside", "memory"}, keep=[(DB + "-journal", "keep.txt", "a folder\n")]))
 
@@ -700,7 +730,7 @@ def build_variants(ctx):
                 os.remove(os.path.join(data, DB))
                 content(os.path.join(data, DB))
             else:
-                open(os.path.join(data, DB), "wb").write(content)
+                write_bytes(os.path.join(data, DB), content)
         return make
 
     def empty_db(path):
@@ -731,7 +761,7 @@ def hot_journal(path):
     c.execute("BEGIN")
     for (name,) in c.execute("SELECT name FROM sqlite_master WHERE type = 'table'").fetchall():
         c.execute(f'DELETE FROM "{name}"')
-    journal = open(path + "-journal", "rb").read()
+    journal = read_bytes(path + "-journal")
     c.execute("ROLLBACK")
     c.close()
     assert journal[:8] == bytes.fromhex("d9d505f920a163d7"), "no journal header"
@@ -745,7 +775,7 @@ def wal_of(path):
     c.execute("PRAGMA wal_autocheckpoint = 0")
     c.execute("DELETE FROM GameText")
     c.execute("DELETE FROM ShopHouses")
-    wal = open(path + "-wal", "rb").read()
+    wal = read_bytes(path + "-wal")
     # Closing would checkpoint and remove it; the copy is all we need.
     c.close()
     assert len(wal) > 32, "empty WAL"
@@ -788,7 +818,7 @@ def materialize(v, vdir, ctx):
             sqlite3.connect(os.path.join(probe, DB)).execute("SELECT COUNT(*) FROM sqlite_master").fetchall()
         except sqlite3.Error:
             pass
-        assert open(os.path.join(probe, DB), "rb").read() != open(db_in, "rb").read(), \
+        assert read_bytes(os.path.join(probe, DB)) != read_bytes(db_in), \
             f"{v.name}: the journal is not played back"
     if v.derive_expect:
         # A damaged file whose every table still reads and counts as before may be used.
@@ -797,7 +827,7 @@ def materialize(v, vdir, ctx):
     meta = {"name": v.name, "group": v.group, "desc": v.desc, "expect": sorted(v.expect), "script": v.script,
             "touched": sorted(v.touched), "lost": v.lost if v.lost == "*" else sorted(v.lost),
             "integrity": v.info.get("integrity"), "lock": v.lock}
-    json.dump(meta, open(os.path.join(vdir, "meta.json"), "w"), indent=1)
+    write_json(os.path.join(vdir, "meta.json"), meta)
 
 
 # ---------------------------------------------------------------- running the game
@@ -827,7 +857,7 @@ class Game:
     def run(self, script, data, workdir, lock=None):
         """Returns (status, output, hung, lock_note). status None when it hung."""
         path = os.path.join(workdir, "script.txt")
-        open(path, "w").write(script)
+        write_text(path, script)
         cmd = [self.binary, "--headless", "--script", path, "--data-dir", data, "--assets", self.assets]
         holder = None
         if lock:
@@ -923,7 +953,7 @@ class Facts:
                                                      recursive=True)
                   if (m := re.search(r"_(\d+)(?:_flip)?\.png$", p))]
         self.max_building_level = max(levels) if levels else 1
-        header = open(os.path.join(SOURCE_DIR, "Classes", "buildings", "BuildingStates.h")).read()
+        header = read_text(os.path.join(SOURCE_DIR, "Classes", "buildings", "BuildingStates.h"))
         self.states = set(re.findall(r"^\s*([A-Z_]+)\s*=\s*\d+", header, re.M))
         assert self.footprint and self.states and self.max_level, "content facts missing"
 
@@ -1013,7 +1043,7 @@ def same_bytes(a, b):
         mode = os.stat(a).st_mode
         os.chmod(a, mode | stat.S_IRUSR)
         try:
-            return open(a, "rb").read() == open(b, "rb").read()
+            return read_bytes(a) == read_bytes(b)
         finally:
             os.chmod(a, mode)
     except OSError:
@@ -1045,13 +1075,13 @@ def evaluate(v, vdir, res, refs, facts):
     if problems:
         return "crash", problems
     try:
-        d = json.load(open(os.path.join(out, "after.json")))
+        d = read_json(os.path.join(out, "after.json"))
     except (OSError, ValueError) as e:
         return "crash", [f"no dump: {e}; last lines:\n{tail(output)}"]
     bought = None
     if v.script.startswith("buy:"):
         try:
-            bought = json.load(open(os.path.join(out, "bought.json")))
+            bought = read_json(os.path.join(out, "bought.json"))
         except (OSError, ValueError) as e:
             return "crash", [f"no dump after buying: {e}"]
 
@@ -1083,7 +1113,7 @@ def evaluate(v, vdir, res, refs, facts):
         # Wherever the game moved it to inside the data folder.
         places = [os.path.join(data, e) for e in entries]
         if not any(os.path.isdir(p) and os.path.isfile(os.path.join(p, name)) and
-                   open(os.path.join(p, name)).read() == text for p in places):
+                   read_text(os.path.join(p, name)) == text for p in places):
             problems.append(f"the player's folder {rel} (with {name}) is gone or changed")
 
     if v.evil:
@@ -1241,7 +1271,7 @@ def make_played_save(game, work):
     status, output, hung, _ = game.run(PLAY_SCRIPT.replace("{out}", pdir), data, pdir)
     if status != 0:
         raise SystemExit(f"making the played save failed (status {status}, hung {hung}):\n{tail(output)}")
-    d = json.load(open(os.path.join(pdir, "played.json")))
+    d = read_json(os.path.join(pdir, "played.json"))
     t = town(d)
     want = {HOUSE_UID: ("cottage_res", "CONSTRUCTED", (55, 56)), TREE_UID: ("oak_tree_rc", "CONSTRUCTED", (58, 60))}
     for uid, b in want.items():
@@ -1272,7 +1302,7 @@ def references(game, work, played, facts, scripts, jobs):
         if status != 0 or SANITIZER_RE.search(output):
             raise SystemExit(f"{'the sound save with script ' + kind if kind else 'a new game'} fails "
                              f"(status {status}, hung {hung}):\n{tail(output)}")
-        dump = json.load(open(os.path.join(rdir, "out", "after.json")))
+        dump = read_json(os.path.join(rdir, "out", "after.json"))
         if not kind:
             refs["fresh"] = dump
             problems += sanity(dump, facts, "new game")
@@ -1282,7 +1312,7 @@ def references(game, work, played, facts, scripts, jobs):
         entry = {"dump": dump, "tables": table_counts(db), "rows": table_rows(db)}
         last = dump
         if kind.startswith("buy:"):
-            last = entry["bought"] = json.load(open(os.path.join(rdir, "out", "bought.json")))
+            last = entry["bought"] = read_json(os.path.join(rdir, "out", "bought.json"))
             floating = [b["type"] for b in last["buildings"] if b["state"] == "FLOATING"]
             if floating != [TAB_TYPES[kind[4:]]]:
                 problems.append(f"sound save ({kind}): buying floated {floating}, not {TAB_TYPES[kind[4:]]}")
@@ -1331,7 +1361,7 @@ def run_all(args):
         t0 = time.monotonic()
         res = game.run(script_text(v.script, os.path.join(vdir, "out")), os.path.join(vdir, "data"), vdir, v.lock)
         elapsed = time.monotonic() - t0
-        open(os.path.join(vdir, "run.log"), "w").write(res[1])
+        write_text(os.path.join(vdir, "run.log"), res[1])
         try:
             outcome, problems = evaluate(v, vdir, res, refs, facts)
         except Exception:  # a file the checks cannot read is a finding, not the end of the run
@@ -1359,7 +1389,7 @@ def run_all(args):
         for p in problems:
             print("  " + p.replace("\n", "\n    "))
     summary = {v.name: {"outcome": o, "problems": p, "desc": v.desc} for v, o, p in results.values()}
-    json.dump(summary, open(os.path.join(work, "results.json"), "w"), indent=1)
+    write_json(os.path.join(work, "results.json"), summary)
     if not args.keep and not args.work:
         restore_modes(work)
         shutil.rmtree(work, ignore_errors=True)

@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""The damaged-save harness's checks on made-up dumps and data folders (no game needed): each
+kind of fault must be named, and a sound result must pass."""
+
+import copy
+import json
+import os
+import shutil
+import sqlite3
+import sys
+import tempfile
+import types
+import unittest
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # no cache folder in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import damaged_saves as ds  # noqa: E402
+
+FACTS = types.SimpleNamespace(
+    footprint={"cottage_res": (2, 2), "fruit_factory": (4, 4), "oak_tree_rc": (1, 1)}, max_level=40,
+    max_building_level=5, tables={"PlayerHUD", "Buildings"},
+    states={"FLOATING", "UNDER_CONSTRUCTION", "CONSTRUCTED", "BROKEN"})
+PLAYER = {"level": 1, "xp": 20, "coins": 3350, "bmCash": 50, "conmat": 482, "totalWorkers": 20, "assignedWorkers": 0}
+FRESH_PLAYER = dict(PLAYER, xp=0, coins=5000, conmat=500, totalWorkers=10)
+
+
+def building(uid, btype, tile, state="CONSTRUCTED", level=-1, progress=0):
+    return {"uid": uid, "type": btype, "kind": "x", "state": state, "tile": list(tile), "level": level,
+            "progress": progress}
+
+
+FRESH_TOWN = [building(101, "cottage_res", (54, 46)), building(102, "fruit_factory", (49, 47), level=1)]
+PLAYED_TOWN = FRESH_TOWN + [building(131, "cottage_res", (55, 56)), building(132, "oak_tree_rc", (58, 60))]
+ROADS = [{"tile": [50, y], "type": "1010.png"} for y in range(24, 81)]
+
+
+def dump(player=PLAYER, town=PLAYED_TOWN, texts=(), step=0):
+    nodes = [{"name": "feedbackLabel", "tag": -1, "rect": [0, 0, 1, 1], "enabled": True, "text": t} for t in texts]
+    return {"frame": 120, "player": dict(player), "buildings": copy.deepcopy(town), "roads": copy.deepcopy(ROADS),
+            "nodes": nodes, "tutorialStep": step}
+
+
+def make_db(path, player=PLAYER, uids=(101, 102, 131, 132)):
+    c = sqlite3.connect(path, isolation_level=None)
+    c.execute("CREATE TABLE PlayerHUD (Level, Coins, XP, BMCash, Conmat, TotalWorkers, AssignedWorkers, Music)")
+    c.execute("INSERT INTO PlayerHUD VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
+              tuple(player[f] for f in ("level", "coins", "xp", "bmCash", "conmat", "totalWorkers",
+                                        "assignedWorkers")))
+    c.execute("CREATE TABLE Buildings (UID, World)")
+    c.executemany("INSERT INTO Buildings VALUES (?, 0)", [(u,) for u in uids])
+    c.close()
+
+
+class Sanity(unittest.TestCase):
+    def problems(self, **change):
+        d = dump()
+        for key, value in change.items():
+            target, _, field = key.partition("__")
+            if target == "player":
+                d["player"][field] = value
+            elif target == "b131":
+                next(b for b in d["buildings"] if b["uid"] == 131)[field] = value
+            elif target == "step":
+                d["tutorialStep"] = value
+        return ds.sanity(d, FACTS)
+
+    def test_a_sound_dump_passes(self):
+        self.assertEqual(ds.sanity(dump(), FACTS), [])
+
+    def test_counters(self):
+        for field, value in (("coins", -1), ("coins", 2**31), ("xp", "12"), ("level", 0), ("level", 41)):
+            with self.subTest(field=field, value=value):
+                self.assertTrue(self.problems(**{f"player__{field}": value}))
+        self.assertTrue(self.problems(player__assignedWorkers=21))
+        self.assertTrue(self.problems(step=-1))
+
+    def test_buildings(self):
+        for field, value in (("uid", 0), ("uid", 2**31), ("type", "flying_saucer_res"), ("state", "EXPLODING"),
+                             ("level", 6), ("progress", -5), ("tile", [10, 10]), ("tile", [0, 50]),
+                             ("tile", "55,56")):
+            with self.subTest(field=field, value=value):
+                self.assertTrue(self.problems(**{f"b131__{field}": value}))
+
+    def test_overlaps(self):
+        d = dump(town=PLAYED_TOWN + [building(140, "cottage_res", (56, 57))])
+        self.assertTrue(any("shares tile (55, 56)" in p for p in ds.sanity(d, FACTS)))
+        d = dump(town=PLAYED_TOWN + [building(143, "cottage_res", (50, 40))])
+        self.assertTrue(any("road at (50, 40)" in p for p in ds.sanity(d, FACTS)))
+        d = dump(town=PLAYED_TOWN + [building(131, "oak_tree_rc", (70, 70))])
+        self.assertTrue(any("shown twice" in p for p in ds.sanity(d, FACTS)))
+
+    def test_a_floating_building_is_not_placed(self):
+        d = dump(town=PLAYED_TOWN + [building(133, "cottage_res", (50, 50), state="FLOATING")])
+        self.assertEqual(ds.sanity(d, FACTS), [])
+
+
+class Outcomes(unittest.TestCase):
+    def setUp(self):
+        self.vdir = tempfile.mkdtemp(prefix="damaged-saves-test.")
+        self.data = os.path.join(self.vdir, "data")
+        os.makedirs(os.path.join(self.vdir, "out"))
+        os.makedirs(os.path.join(self.vdir, "input"))
+        os.makedirs(self.data)
+        self.input = os.path.join(self.vdir, "input", ds.DB)
+        ds.write_bytes(self.input, b"this is not a database\n")
+        self.refs = {"fresh": dump(FRESH_PLAYER, FRESH_TOWN), "played": {"base": {
+            "dump": dump(), "tables": {"PlayerHUD": 1, "Buildings": 4},
+            "rows": {}}}}
+
+    def tearDown(self):
+        shutil.rmtree(self.vdir)
+
+    def variant(self, **kw):
+        v = ds.Variant("v", "test", "a test", None, **kw)
+        v.info = {"inputs": {"": self.input}, "tables": {"PlayerHUD": 1, "Buildings": 4}}
+        return v
+
+    def judge(self, v, d, status=0, output="", hung=False):
+        ds.write_json(os.path.join(self.vdir, "out", "after.json"), d)
+        return ds.evaluate(v, self.vdir, (status, output, hung, {}), self.refs, FACTS)
+
+    def set_aside(self, content):
+        ds.write_bytes(os.path.join(self.data, ds.DB + ".damaged"), content)
+        make_db(os.path.join(self.data, ds.DB), FRESH_PLAYER, (101, 102))
+
+    def test_kept_aside_unchanged_with_a_notice_passes(self):
+        self.set_aside(b"this is not a database\n")
+        self.assertEqual(self.judge(self.variant(expect={"aside"}), dump(FRESH_PLAYER, FRESH_TOWN, ["Saved game damaged"])),
+                         ("aside", []))
+
+    def test_a_changed_copy_aside_fails(self):
+        self.set_aside(b"this is not a database!\n")
+        outcome, problems = self.judge(self.variant(expect={"aside"}), dump(FRESH_PLAYER, FRESH_TOWN, ["damaged"]))
+        self.assertTrue(any("equals the damaged input" in p for p in problems), problems)
+
+    def test_no_notice_fails(self):
+        self.set_aside(b"this is not a database\n")
+        outcome, problems = self.judge(self.variant(expect={"aside"}), dump(FRESH_PLAYER, FRESH_TOWN))
+        self.assertTrue(any("notice" in p for p in problems), problems)
+
+    def test_a_new_game_must_look_new(self):
+        self.set_aside(b"this is not a database\n")
+        outcome, problems = self.judge(self.variant(expect={"aside"}), dump(texts=["damaged"]))
+        self.assertTrue(any("new game" in p for p in problems), problems)
+
+    def test_crash_hang_and_sanitizer(self):
+        v = self.variant()
+        self.assertEqual(self.judge(v, dump(), status=-11)[0], "crash")
+        self.assertEqual(self.judge(v, dump(), output="==1==ERROR: AddressSanitizer: heap-use-after-free")[0],
+                         "crash")
+        self.assertEqual(self.judge(v, dump(), output="x.cpp:3:5: runtime error: signed integer overflow")[0],
+                         "crash")
+        self.assertEqual(self.judge(v, dump(), status=None, hung=True)[0], "hang")
+
+    def test_a_used_save_keeps_the_progress(self):
+        make_db(os.path.join(self.data, ds.DB))
+        v = self.variant(touched={"Buildings"}, lost={131})
+        self.assertEqual(self.judge(v, dump()), ("used", []))
+        town = [b for b in PLAYED_TOWN if b["uid"] != 132]
+        outcome, problems = self.judge(v, dump(town=town))
+        self.assertTrue(any("building 132" in p for p in problems), problems)
+
+    def test_a_used_save_holds_what_is_shown(self):
+        make_db(os.path.join(self.data, ds.DB), dict(PLAYER, coins=1))
+        outcome, problems = self.judge(self.variant(), dump())
+        self.assertTrue(any("the save holds" in p for p in problems), problems)
+
+    def test_used_when_only_aside_is_allowed(self):
+        make_db(os.path.join(self.data, ds.DB))
+        outcome, problems = self.judge(self.variant(expect={"aside"}), dump())
+        self.assertEqual(outcome, "used")
+        self.assertTrue(any("expected aside" in p for p in problems), problems)
+
+    def test_the_save_gone(self):
+        self.assertEqual(self.judge(self.variant(), dump())[0], "lost")
+
+    def test_files_outside_the_data_folder(self):
+        make_db(os.path.join(self.data, ds.DB))
+        ds.make_outside(self.vdir)
+        v = self.variant(evil=True)
+        v.info["outside"] = ds.snapshot(os.path.join(self.vdir, "outside"))
+        self.assertEqual(self.judge(v, dump()), ("used", []))
+        sqlite3.connect(ds.evil_path(self.vdir), isolation_level=None).execute("CREATE TABLE t (x)").connection.close()
+        outcome, problems = self.judge(v, dump())
+        self.assertTrue(any("outside the data folder" in p for p in problems), problems)
+
+
+if __name__ == "__main__":
+    unittest.main()
