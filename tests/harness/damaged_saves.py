@@ -452,18 +452,19 @@ def build_variants(ctx):
         return Variant(f"building-{column}-{key}", "values", f"Buildings.{column} = {bad[key]!r} (uid {uid})",
                        sql((f"UPDATE Buildings SET {column} = ? WHERE UID = {uid} AND World = 0", (bad[key],))),
                        touched={"Buildings"}, lost={uid})
-    for key in ("text", "2^31", "-1"):
+    for key in ("text", "null", "2^31", "2^63-1", "-1"):
         add(building("UID", key))
-    for key in ("text", "2^63-1", "-1"):
+    for key in ("text", "null", "2^31", "2^63-1", "-1"):
         add(building("TileId", key))
-    add(building("Level", "text", uid=FACTORY_UID))
+    for key in ("text", "null", "2^31", "-1"):
+        add(building("Level", key, uid=FACTORY_UID))
     add(Variant("building-Level-999", "values", "a factory at level 999",
                 sql(f"UPDATE Buildings SET Level = 999 WHERE UID = {FACTORY_UID}"), touched={"Buildings"},
                 lost={FACTORY_UID}))
     now = int(time.time())
     constructing = (f"UPDATE Buildings SET State = 'UNDER_CONSTRUCTION', SaveTime = '{now}' "
                     f"WHERE UID = {HOUSE_UID} AND World = 0")
-    for key in ("-1", "2^63-1"):
+    for key in ("text", "null", "2^31", "-1", "2^63-1"):
         add(Variant(f"building-ProgressTime-{key}", "values",
                     f"a house under construction with ProgressTime = {bad[key]!r}",
                     sql(constructing, (f"UPDATE Buildings SET ProgressTime = ? WHERE UID = {HOUSE_UID}", (bad[key],))),
@@ -496,7 +497,7 @@ def build_variants(ctx):
 
     # -- counters
     counter = "UPDATE UniqueCounters SET Count = ? WHERE Id = 'allBuildingCounter' AND World = 0"
-    for key in ("text", "-1", "2^31", "2^63-1"):
+    for key in ("text", "null", "-1", "2^31", "2^63-1"):
         add(Variant(f"counter-{key}", "values", f"UniqueCounters.Count = {bad[key]!r}", sql((counter, (bad[key],))),
                     expect={"aside"} if key in unreadable else {"used", "aside"}, touched={"UniqueCounters"},
                     script="buy:house"))
@@ -520,7 +521,8 @@ def build_variants(ctx):
                     sql(statement), touched={table}))
 
     # -- stamps
-    for key, stamp in (("future-10y", str(now + 10 * 365 * 86400)), ("empty", ""), ("huge", "99999999999999999999")):
+    for key, stamp in (("future-10y", str(now + 10 * 365 * 86400)), ("empty", ""), ("text", "yesterday"),
+                       ("huge", "99999999999999999999")):
         add(Variant(f"stamp-{key}", "stamps", f"a house under construction saved at {stamp!r}",
                     sql((f"UPDATE Buildings SET State = 'UNDER_CONSTRUCTION', ProgressTime = 0, SaveTime = ? "
                          f"WHERE UID = {HOUSE_UID} AND World = 0", (stamp,))),
@@ -535,8 +537,8 @@ def build_variants(ctx):
     for tab, table in (("house", "ShopHouses"), ("factory", "ShopFactories"), ("deco", "ShopRecreationalStructures")):
         typ = TAB_TYPES[tab]
         changes = {"house": [("footprint-huge", "RowOccp = 100000, ColOccp = 100000"), ("cost-negative", "Cost = -5000"),
-                             ("time-negative", "ConstructionTime = -60")],
-                   "factory": [("footprint-zero", "RowOccp = 0")],
+                             ("time-negative", "ConstructionTime = -60"), ("time-huge", f"ConstructionTime = {2**62}")],
+                   "factory": [("footprint-zero", "RowOccp = 0"), ("cost-huge", f"Cost = {INT64_MAX}")],
                    "deco": [("footprint-huge", "RowOccp = 100000, ColOccp = 100000"),
                             ("cost-negative", "Cost = -150")]}[tab]
         for key, change in changes:
