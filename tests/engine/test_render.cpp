@@ -342,6 +342,25 @@ TEST_F(RenderTest, OffScreenQuadsAreCulled) {
     EXPECT_TRUE(near(pixel(0, 360), kWhite));
 }
 
+TEST_F(RenderTest, QuadsWhoseCornersAreNoNumbersDrawNothing) {
+    // Scales that overflow to infinity make 0 * inf corners: nothing of them can show, and
+    // they must not reach the maths that turns corners into whole pixels.
+    auto tex = solidTexture(10, 10, kWhite);
+    auto outer = Node::create();
+    outer->setScale(3e38f);
+    auto inner = Node::create();
+    inner->setScale(3e38f);
+    scene->addChild(outer);
+    outer->addChild(inner);
+    inner->addChild(Sprite::createWithTexture(tex));
+    auto box = LayerColor::create(kRed, 10, 10);
+    inner->addChild(box);
+    dir->drawScene();
+    EXPECT_EQ(stats().quads, 0);
+    EXPECT_EQ(stats().culled, 2);
+    EXPECT_TRUE(near(pixel(640, 360), kBlack));
+}
+
 // ---------------------------------------------------------------- clipping
 
 TEST_F(RenderTest, ClipStackNestsAndEmptyClipDrawsNothing) {
