@@ -638,11 +638,15 @@ void SQLHelper::openTableWithName(const std::string& table) {
 
     if (table != "UniqueCounters" || !game) return;
     World* w = currentWorldLayer();
-    if (!w || w->buildingCounter != 0) return;
-    // New buildings get the counter + 101: start past every uid in use, so a gap left by an old
-    // save's demolished building cannot hand out a uid that is still standing.
-    int counter = static_cast<int>(game->buildings.size());
+    if (!w) return;
+    // New buildings get the counter + 101: it must lie past every uid in use, or the next
+    // purchase takes the id of a standing building (a counter of 0, a gap left by an old
+    // save's demolished building, a counter that fell behind).
+    int counter = w->buildingCounter == 0 ? static_cast<int>(game->buildings.size()) : w->buildingCounter;
     for (Building* b : game->buildings) counter = std::max(counter, b->uid - 100);
+    if (counter == w->buildingCounter) return;
+    if (w->buildingCounter != 0)
+        logWarning("building counter %d is behind the ids in use: %d", w->buildingCounter, counter);
     w->buildingCounter = counter;
     runQuery("ResetBuildingCounter", "UPDATE UniqueCounters SET Count = " + std::to_string(w->buildingCounter) +
                                          " WHERE Id = 'allBuildingCounter' AND WORLD=" +

@@ -383,7 +383,13 @@ void GameClass::parseFreeCashTable(int argc, char** argv, char** colName) {
     Row r{argc, argv, colName};
     std::string id = r.text("FreeCashId");
     std::string value = r.text("Value");
-    if (id == "tutorialInProgress") tutorialStep = Utility::convertStringToInt(value);
+    if (id == "tutorialInProgress") {
+        tutorialStep = Utility::convertStringToInt(value);
+        if (tutorialStep < 0) {
+            eng::logWarning("tutorial step %d read as 0", tutorialStep);
+            tutorialStep = 0;
+        }
+    }
     else if (id == "facebookLiked") facebookLiked = value == "1";
     else if (id == "twitterFollowing") twitterFollowing = value == "1";
     else if (id == "googleShared") googleShared = value == "1";

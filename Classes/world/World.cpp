@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <cstdlib>
 #include <exception>
+#include <stdexcept>
 
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/Building.h"
+#include "buildings/BuildingSupport.h"
 #include "buildings/Factory.h"
 #include "buildings/RecreationStructure.h"
 #include "buildings/ResearchCenter.h"
@@ -483,9 +487,45 @@ void World::renderBuildings(int argc, char** argv, char** colName) {
 
 namespace {
 
+// A whole number of the row in [lo, hi], or a refusal naming the column.
+long long savedNumber(const Row& r, const char* column, long long lo, long long hi) {
+    const std::string text = r.text(column);
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || errno != 0 || *end != '\0' || n < lo || n > hi)
+        throw std::runtime_error(std::string(column) + " '" + text + "' is out of range");
+    return n;
+}
+
+// A saved row must name a building the map can hold: an id the counter hands out, once, and a
+// footprint on free playable tiles. Anything else is a damaged row, skipped by the caller.
+template <class Record>
+void checkSavedPlace(const Row& r, const Record& rec, BuildingStates saved) {
+    using buildingsupport::kLowerTileBound;
+    using buildingsupport::kMapHeight;
+    using buildingsupport::kUpperTileBound;
+    GameClass* g = MainClass::getInstance()->game;
+    const int uid = static_cast<int>(savedNumber(r, "UID", 1, 2000000100));
+    const int tileId = static_cast<int>(savedNumber(r, "TileId", 0, kMapHeight * kMapHeight - 1));
+    for (Building* other : g->buildings)
+        if (other->uid == uid) throw std::runtime_error("uid " + std::to_string(uid) + " is already standing");
+    const int ax = tileId / kMapHeight, ay = tileId % kMapHeight;
+    for (int i = 0; i < rec.rowOccupancy; ++i)
+        for (int j = 0; j < rec.colOccupancy; ++j) {
+            const int x = ax - i, y = ay - j;
+            if (x < kLowerTileBound || x > kUpperTileBound || y < kLowerTileBound || y > kUpperTileBound)
+                throw std::runtime_error("its footprint leaves the playable tiles");
+            // A floating building is not placed yet: it may hover over others until it is.
+            if (saved != FLOATING && contains(g->occupiedTiles, x * kMapHeight + y))
+                throw std::runtime_error("its footprint overlaps a building or road");
+        }
+}
+
 // The part of every restore after the kind's fields: type, map, id, stamp.
 template <class B, class Record>
 void restoreCommon(World* w, B* b, const Row& r, const Record& rec, int progress) {
+    checkSavedPlace(r, rec, Utility::convertStringToBuildingState(r.text("State")));
     b->setBuildingType(rec.type, rec.rowOccupancy, rec.colOccupancy, rec.constructionTime, rec.cost);
     b->activityDuration = static_cast<float>(rec.constructionTime);
     b->progressSeconds = progress;
