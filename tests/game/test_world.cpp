@@ -742,3 +742,41 @@ TEST_F(WorldTest, TheDumpListsTheZonesBuildingsAndRoads) {
 }
 
 }  // namespace
+
+// Rows that name no place on the map, a taken place or an id already standing were restored
+// anyway: buildings off the map, on top of each other, or two with one id.
+TEST_F(WorldTest, SavedRowsThatCannotStandWhereTheySayAreSkipped) {
+    house("cottage_res", 2, 2, 60);
+    addShopRecord(game->shopRecreationStructures, "oak_tree_rc", 1, 1, 0, 10);
+    sqliteExec("INSERT INTO Roads (TileId, Type, UID, IsDestructible, IsARoad, ConnectionValue, World) VALUES "
+               "(5040, '1010.png', 0, 0, 1, 0, 0);"
+               "INSERT INTO Trees (UID, Type, TileId, State, ProgressTime, SaveTime, Level, World) VALUES "
+               "(108, 'oak_tree_rc', 3535, 'CONSTRUCTED', 0, '0', 0, 0)");
+    loadTable("Trees");
+    loadTable("Roads");
+    sqliteExec("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, World) VALUES "
+               "(101, 'cottage_res', 4040, 1, 'CONSTRUCTED', 0, '0', 0),"
+               "('lots', 'cottage_res', 3030, 1, 'CONSTRUCTED', 0, '0', 0),"  // an id that is no number
+               "(-1, 'cottage_res', 3033, 1, 'CONSTRUCTED', 0, '0', 0),"
+               "(102, 'cottage_res', 10005, 1, 'CONSTRUCTED', 0, '0', 0),"    // beyond the map
+               "(103, 'cottage_res', 2424, 1, 'CONSTRUCTED', 0, '0', 0),"     // footprint over the edge
+               "(104, 'cottage_res', 4141, 1, 'CONSTRUCTED', 0, '0', 0),"     // over 101
+               "(105, 'cottage_res', 5041, 1, 'CONSTRUCTED', 0, '0', 0),"     // over the road
+               "(108, 'cottage_res', 6060, 1, 'CONSTRUCTED', 0, '0', 0),"     // the tree's id
+               "(106, 'cottage_res', 4141, 1, 'FLOATING', 0, '0', 0),"        // not placed yet: may hover
+               "(107, 'cottage_res', 7070, 1, 'CONSTRUCTED', 0, '0', 0)");
+    clearLog();
+    loadTable("Buildings");
+    std::vector<int> uids;
+    for (Building* b : game->buildings) uids.push_back(b->uid);
+    EXPECT_EQ(uids, (std::vector<int>{108, 101, 106, 107}));
+    int skipped = 0;
+    for (const auto& line : logSnapshot()) skipped += line.find("not restored") != std::string::npos;
+    EXPECT_EQ(skipped, 7);
+
+    // A counter that fell behind may not hand out 108 again.
+    sqliteExec("UPDATE UniqueCounters SET Count = 3 WHERE World = 0");
+    loadTable("UniqueCounters");
+    EXPECT_EQ(world->buildingCounter, 8);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Count FROM UniqueCounters WHERE World = 0"), "8");
+}
