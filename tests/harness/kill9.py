@@ -40,9 +40,10 @@ MAIN_ROAD_COLUMN = 50
 # States whose progress is a running timer, restored from the start stamp.
 TIMED_STATES = {"UNDER_CONSTRUCTION", "MAINTENANCE_PROGRESS", "PRODUCTION_PROGRESS", "RESEARCH_PROGRESS",
                 "TRAINING_PROGRESS", "UPGRADING"}
-# The harness only estimates the game clock (process launch + frames / 60) and the game keeps
-# whole seconds, so a restored timer may read this much less than the dump did.
-PROGRESS_SLACK = 2
+# The harness estimates the game clock from below (its launch + frames / 60: the game reads the
+# clock later, after loading its libraries) and the game keeps whole seconds, so a timer kept by
+# its stamp may read up to this much less than the dump did on a loaded machine.
+PROGRESS_SLACK = 5
 COUNTERS = {"level": "Level", "xp": "XP", "coins": "Coins", "bmCash": "BMCash", "conmat": "Conmat",
             "totalWorkers": "TotalWorkers", "assignedWorkers": "AssignedWorkers"}
 # Tables the first start fills from the default XML files.
