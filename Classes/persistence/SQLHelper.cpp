@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -370,6 +371,62 @@ const char* const kProgressTables[] = {"Buildings", "Roads", "Trees", "Quest", "
                                        "Certificates", "ProductionMaterial", "Warehouse"};
 }  // namespace
 
+namespace {
+std::string fileBytes(const std::string& path) {
+    std::string out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+bool putBytes(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return (std::fclose(f) == 0) && ok;
+}
+
+uint32_t bigEndian(const std::string& b, size_t at, size_t width = 4) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < width; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// Whether a rollback journal beside the database cannot be its own: SQLite would play any
+// journal back into the file, and another database's pages would overwrite the player's.
+// Ours was written in a transaction on this file: same page size, and a first page whose
+// change counter is the file's, or one behind when the commit had begun to write.
+bool journalIsForeign(const std::string& db, const std::string& journal, std::string& why) {
+    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    if (journal.size() < 28 || db.size() < 100 || std::memcmp(journal.data(), kMagic, 8) != 0) return false;  // not hot
+    uint32_t dbPage = bigEndian(db, 16, 2);
+    if (dbPage == 1) dbPage = 65536;
+    const uint32_t records = bigEndian(journal, 8), sector = bigEndian(journal, 20), page = bigEndian(journal, 24);
+    if (page != dbPage) {
+        why = "a journal with " + std::to_string(page) + "-byte pages beside a database of " + std::to_string(dbPage);
+        return true;
+    }
+    if (sector < 32 || sector > 65536 || page < 512) return false;
+    const size_t recordSize = 4 + static_cast<size_t>(page) + 4;
+    const size_t count = records == 0xffffffffu ? (journal.size() - sector) / recordSize : records;
+    for (size_t i = 0, at = sector; i < count && at + recordSize <= journal.size(); ++i, at += recordSize) {
+        if (bigEndian(journal, at) != 1) continue;
+        const uint32_t theirs = bigEndian(journal, at + 4 + 24), ours = bigEndian(db, 24);
+        if (ours - theirs > 1) {
+            why = "a journal of change " + std::to_string(theirs) + " beside a database at change " +
+                  std::to_string(ours);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+}  // namespace
+
 SQLHelper::CopyState SQLHelper::checkWorkingCopy(const std::string& shipped, std::string& why) {
     namespace fs = std::filesystem;
     const std::string path = workingCopyPath();
@@ -539,7 +596,25 @@ void SQLHelper::createDB() {
         depth_ = 0;
         commit();
         std::string why;
-        switch (checkWorkingCopy(shipped, why)) {
+        const std::string path = workingCopyPath();
+        // SQLite settles a leftover journal as soon as the file is opened, changing it: the
+        // bytes as they were are what must be kept aside if the file proves damaged.
+        std::error_code ec;
+        const bool journal = std::filesystem::exists(path + "-journal", ec) || std::filesystem::exists(path + "-wal", ec);
+        std::string dbBefore, journalBefore, walBefore;
+        if (journal && std::filesystem::is_regular_file(path, ec)) {
+            dbBefore = fileBytes(path);
+            journalBefore = fileBytes(path + "-journal");
+            walBefore = fileBytes(path + "-wal");
+        }
+        CopyState state = CopyState::Missing;
+        if (!dbBefore.empty() && journalIsForeign(dbBefore, journalBefore, why)) {
+            state = CopyState::Damaged;  // never opened: set aside exactly as found
+            dbBefore.clear();
+        } else {
+            state = checkWorkingCopy(shipped, why);
+        }
+        switch (state) {
             case CopyState::Missing:
                 if (!copyShippedDatabase(shipped)) startFromMemory(shipped, std::strerror(errno));
                 break;
@@ -548,6 +623,11 @@ void SQLHelper::createDB() {
             case CopyState::Damaged:
                 logWarning("Working copy %s is damaged: %s", workingCopyPath().c_str(), why.c_str());
                 keepDamagedCopyAside();
+                if (!keptAside_.empty() && !dbBefore.empty()) {
+                    putBytes(keptAside_, dbBefore);
+                    if (!journalBefore.empty()) putBytes(keptAside_ + "-journal", journalBefore);
+                    if (!walBefore.empty()) putBytes(keptAside_ + "-wal", walBefore);
+                }
                 if (keptAside_.empty() || !copyShippedDatabase(shipped)) startFromMemory(shipped, "damaged copy");
                 break;
             case CopyState::Busy:
