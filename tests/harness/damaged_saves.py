@@ -1165,7 +1165,10 @@ def evaluate(v, vdir, res, refs, facts):
 
 
 def tail(text, n=25):
-    return "\n".join(text.rstrip().splitlines()[-n:])
+    """The last lines of the program's own output and of each log file after it."""
+    parts = re.split(r"(?m)^(?=--- \S+ \(this run\) ---$)", text)
+    each = max(8, n // max(1, len(parts)))
+    return "\n".join("\n".join(p.rstrip().splitlines()[-each:]) for p in parts if p.strip())
 
 
 def compare_player(d, ref, what, fields=PLAYER_FIELDS):
