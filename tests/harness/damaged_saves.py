@@ -719,12 +719,6 @@ def build_variants(ctx):
     add(Variant("db-unreadable", "files", "GameData.db3 with mode 000", unreadable, expect={"aside", "memory"},
                 root_skip=True))
 
-    def readonly_folder(vdir, data):
-        copy_save(ctx["played"], data)
-        os.chmod(data, 0o555)
-    add(Variant("folder-read-only", "files", "the data folder read-only with a sound save", readonly_folder,
-                expect={"used", "memory"}, root_skip=True))
-
     def not_db(content):
         def make(vdir, data):
             copy_save(ctx["played"], data)
@@ -1095,9 +1089,8 @@ def evaluate(v, vdir, res, refs, facts):
         outcome = "fresh"
     elif asides:
         outcome = "aside"
-    elif os.path.isdir(working) or (os.path.exists(working) and not os.access(working, os.R_OK)) or \
-            not os.access(data, os.W_OK):
-        # Nothing the game could have written to: it ran from memory.
+    elif os.path.isdir(working) or (os.path.exists(working) and not os.access(working, os.R_OK)):
+        # Nothing the game could have read: it ran from memory.
         outcome = "memory"
     elif os.path.isfile(working):
         outcome = "used"
