@@ -1145,6 +1145,8 @@ def evaluate(v, vdir, res, refs, facts):
         if not any(n.get("name") == "feedbackLabel" for n in d["nodes"]):
             problems.append("no notice on screen")
         problems += compare_player(d, refs["fresh"], "a new game")
+        if town(d) != town(refs["fresh"]):
+            problems.append("the town is not a new game's")
     elif outcome == "fresh":
         if asides:
             problems.append(f"a first start set something aside: {asides}")
