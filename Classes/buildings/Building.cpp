@@ -475,7 +475,9 @@ void Building::flipMe() {
 bool Building::saveBuildingRow(const std::string& levelText, const std::string& extra, bool insertType,
                                const std::vector<std::string>& extraValues) {
     GameClass* g = game();
-    if (!g || g->gameLoading) return false;
+    // Restoring passes through states on the way to the saved one: only the saved one counts
+    // (a broken factory passed through CONSTRUCTED and was saved as repaired).
+    if (!g || g->gameLoading || g->zoneSwitching) return false;
     const std::string zone = std::to_string(static_cast<int>(g->currentWorld));
     const std::string id = std::to_string(uid);
     // The row's two statements land together or not at all: a row holding only its id would

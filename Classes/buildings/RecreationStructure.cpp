@@ -49,7 +49,7 @@ void RecreationStructure::doubleTapHadler() {}
 
 void RecreationStructure::saveMeToDB() {
     GameClass* g = game();
-    if (!g || g->gameLoading) return;
+    if (!g || g->gameLoading || g->zoneSwitching) return;
     Utility::debugLog("Building", "Saving just one rc to db");
     const std::string zone = std::to_string(static_cast<int>(g->currentWorld));
     const std::string id = std::to_string(uid);

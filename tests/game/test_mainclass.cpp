@@ -4,6 +4,7 @@
 #include "GameFixture.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
+#include "buildings/Building.h"
 #include "effects/Clouds.h"
 #include "eng/Widgets.h"
 #include "minigame/MiniGame.h"
@@ -185,6 +186,26 @@ TEST_F(ZoneSwitchTest, SwitchingTwiceComesBackToTheSameTown) {
     EXPECT_TRUE(m->clouds->isVisible());
     EXPECT_EQ(m->clouds->getParent(), m);
     EXPECT_EQ(m->world->getParent(), m);
+}
+
+// Brought back through CONSTRUCTED on the way to BROKEN, a broken factory was saved as
+// repaired by the trip to the other zone and back.
+TEST_F(ZoneSwitchTest, ATripToTheOtherZoneSavesNoBuildingInAStateItOnlyPassedThrough) {
+    if (!haveBuiltDatabase()) GTEST_SKIP() << "needs the built database";
+    MainClass* m = launch();
+    m->onMenuPlayButtonPressed();
+    stepFrames(61);
+    ASSERT_NE(m->game, nullptr);
+    sqlExec(workingCopy(), "UPDATE Buildings SET State = 'BROKEN' WHERE Type = 'fruit_factory' AND World = 0");
+    m->switchMap(WEST_ZONE);
+    m->switchMap(EAST_ZONE);
+    stepFrames(2);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT State FROM Buildings WHERE Type = 'fruit_factory' AND World = 0"), "BROKEN");
+    Building* factory = nullptr;
+    for (Building* b : m->game->buildings)
+        if (b->buildingType == "fruit_factory") factory = b;
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->state, BROKEN);
 }
 
 TEST_F(ZoneSwitchTest, RatePromptWaitsWhileTheBankIsOpen) {
