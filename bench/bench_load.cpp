@@ -79,18 +79,11 @@ std::vector<std::string> column(sqlite3* db, const std::string& sql) {
 void makeGameObjects(bool withMap = true) {
     MainClass* m = MainClass::getInstance();
     eng::Director::getInstance()->runWithScene(m);
-    m->sqlHelper = new SQLHelper();
-    m->dataTransfer = new DataTransfer();
-    m->questManager = new QuestManager();
-    m->game = new GameClass();
-    m->sqlHelper->game = m->game;
-    if (withMap) m->initWorld();
-    auto hud = Hud::create();
-    m->addChild(hud, 9);
-    m->hud = hud;
-    auto feedback = Feedback::create();
-    m->addChild(feedback, 10000);
-    m->feedback = feedback;
+    GameComposition parts;
+    parts.world = withMap;
+    parts.clouds = false;
+    parts.notices = true;
+    m->composeGame(parts);
 }
 
 void dropGameObjects() {

@@ -154,16 +154,45 @@ void MainClass::initMenu() {
     label->setPosition(W / 2, 0.1f * H);
     label->setVisible(false);
     label->setName("loadingLabel");
-    addChild(label, 2);
+    addChild(label, Z_MENU_LABEL);
     loadingLabel = label;
 
-    auto quit = QuitLayer::create();
-    addChild(quit, 200);
-    quitLayer = quit;
-
+    initQuitLayer();
     sqlHelper = new SQLHelper();
     dataTransfer = new DataTransfer();
     installWorkHooks();
+}
+
+void MainClass::initQuitLayer() {
+    if (quitLayer) return;
+    auto quit = QuitLayer::create();
+    addChild(quit, Z_QUIT);
+    quitLayer = quit;
+}
+
+void MainClass::initNotices() {
+    if (feedback) return;
+    auto fb = Feedback::create();
+    addChild(fb, Z_NOTICE);
+    feedback = fb;
+}
+
+GameClass* MainClass::composeGame(const GameComposition& parts) {
+    if (!sqlHelper) {
+        sqlHelper = new SQLHelper();
+        dataTransfer = new DataTransfer();
+        installWorkHooks();
+    }
+    if (parts.quitLayer) initQuitLayer();
+    questManager = new QuestManager();
+    game = new GameClass();
+    sqlHelper->game = game;
+    game->currentWorld = EAST_ZONE;
+    if (parts.world) initWorld();
+    if (parts.clouds) initClouds();
+    if (parts.hud) initHUD();
+    if (parts.notices) initNotices();
+    return game;
 }
 
 void MainClass::installWorkHooks() {
@@ -226,22 +255,11 @@ void MainClass::onMenuPlayButtonPressed() {
 void MainClass::initGame(float) {
     auto bg = LayerColor::create(Color4B(84, 102, 0, 255));
     bg->setName("background");
-    addChild(bg, 0);
+    addChild(bg, Z_MAP);
 
-    questManager = new QuestManager();
-    game = new GameClass();
-    sqlHelper->game = game;
-    game->currentWorld = EAST_ZONE;
-
-    initWorld();
-    initClouds();
-    initHUD();
-
+    composeGame();
     game->parseGameData();
-
-    auto fb = Feedback::create();
-    addChild(fb, 10000);
-    feedback = fb;
+    initNotices();
 
     Utility::getInstance()->playSound(Utility::SOUND_BACKGROUND);
     FacebookInterface::sendScreenviewEvent("Gameplay");
@@ -262,7 +280,7 @@ const char* MainClass::loadingBucket(int seconds) {
 
 void MainClass::initWorld() {
     auto w = World::create();
-    addChild(w, 0);
+    addChild(w, Z_MAP);
     world = w;
 }
 
@@ -277,7 +295,7 @@ void MainClass::initClouds() {
         node = fresh;
         c = fresh;
     }
-    addChild(node, 8);
+    addChild(node, Z_CLOUDS);
     clouds = c;
 }
 
@@ -291,7 +309,7 @@ void MainClass::initHUD() {
         node = fresh;
         h = fresh;
     }
-    addChild(node, 9);
+    addChild(node, Z_HUD);
     hud = h;
     hud->changeHud(0);
     schedule([this](float dt) { questAnimDisplay(dt); }, "questAnimDisplay", 6.0f);
@@ -313,7 +331,7 @@ void MainClass::initTutorial() {
         node = fresh;
         t = fresh;
     }
-    addChild(node, 100);
+    addChild(node, Z_TUTORIAL);
     tutorialScreen = t;
 }
 
@@ -369,7 +387,7 @@ void MainClass::initMiniGame(const PowerUps& p) {
     if (hud) hud->changeHud(1);
     Utility::getInstance()->playSound(Utility::SOUND_MINIGAME_BG);
     auto mg = MiniGame::create();
-    addChild(mg, 1);
+    addChild(mg, Z_MINIGAME);
     miniGame = mg;
     miniGame->initMiniGame(p, 2.0f);
 }
@@ -393,7 +411,7 @@ void MainClass::closeMiniGame() {
 void MainClass::triggerNewZonetutorial() {
     game->tutorialStep = 41;
     auto t = TutorialLayer::create();
-    addChild(t, 100);
+    addChild(t, Z_TUTORIAL);
     tutorialLayer = t;
     tutorialLayer->gotoStep(41);
 }

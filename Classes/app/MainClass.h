@@ -21,6 +21,28 @@ class TutorialScreen;
 class TutorialLayer;
 struct PowerUps;
 
+// Z-orders of what stands on the game scene.
+enum SceneZOrder {
+    Z_MAP = 0,
+    Z_MINIGAME = 1,
+    Z_MENU_LABEL = 2,
+    Z_CLOUDS = 8,
+    Z_HUD = 9,
+    Z_POPUP = 10,
+    Z_TUTORIAL = 100,
+    Z_QUIT = 200,  // the quit layer, and the quit and gifts popups
+    Z_NOTICE = 10000,
+};
+
+// What composeGame makes besides the state objects: tests and benchmarks leave parts out.
+struct GameComposition {
+    bool world = true;      // the current zone's map layer
+    bool clouds = true;
+    bool hud = true;        // from its scene file, with the HUD's repeating timers
+    bool notices = false;   // the notice layer now (the game adds it once loading is done)
+    bool quitLayer = false; // the game makes it with the menu
+};
+
 class MainClass : public eng::Scene {
 public:
     static MainClass* getInstance();
@@ -43,6 +65,12 @@ public:
     void onMenuPlayButtonPressed();
 
     void initGame(float dt);
+    // The one place the game's long-lived objects are made, in their fixed order: the database
+    // gateway and the transfer (once per process), the quest manager, the game state, then the
+    // map, the clouds and the HUD. The game, the tests and the benchmarks all come through here.
+    GameClass* composeGame(const GameComposition& parts = {});
+    void initNotices();
+    void initQuitLayer();
     void initWorld();
     void initClouds();
     void initHUD();

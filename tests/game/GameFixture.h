@@ -107,20 +107,10 @@ protected:
     GameClass* bootGame() {
         MainClass* m = MainClass::getInstance();
         eng::Director::getInstance()->runWithScene(m);
-        m->sqlHelper = new SQLHelper();
-        m->dataTransfer = new DataTransfer();
-        m->questManager = new QuestManager();
-        m->game = new GameClass();
-        m->sqlHelper->game = m->game;
-        m->game->currentWorld = EAST_ZONE;
-        m->initWorld();
-        auto hud = Hud::create();
-        m->addChild(hud, 9);
-        m->hud = hud;
-        auto feedback = Feedback::create();
-        m->addChild(feedback, 10000);
-        m->feedback = feedback;
-        return m->game;
+        GameComposition parts;
+        parts.clouds = false;
+        parts.notices = true;  // before loading, so the load's notices show at once
+        return m->composeGame(parts);
     }
     GameClass* startGame() {
         GameClass* g = bootGame();
