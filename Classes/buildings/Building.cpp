@@ -19,6 +19,7 @@
 #include "state/GameClass.h"
 #include "ui/Hud.h"
 #include "world/World.h"
+#include "ui/TouchPriority.h"
 
 using namespace eng;
 using namespace buildingsupport;
@@ -654,6 +655,7 @@ void Building::addConstructionClip() {
     button->setAdjustBackgroundImage(false);
     button->setPosition(Vec2(0, 310));
     button->setName("speedUpButton");
+    button->setTouchPriority(touchpriority::kMapButton);  // behind any popup and the HUD
     auto price = Label::createWithTTF(std::to_string(speedUpCost), "Arial Bold.ttf", 16);
     price->setColor(Color3B::BLACK);
     price->setPosition(Vec2(62, 33));
@@ -736,6 +738,7 @@ void Building::showBrokenIcon() {
                                   ControlState::Highlighted);
     button->setAdjustBackgroundImage(false);
     button->setName("repairIcon");
+    button->setTouchPriority(touchpriority::kMapButton);
     button->setPosition(layer->convertToNodeSpace(convertToWorldSpace(Vec2(0, 250))));
     Building* self = this;
     button->setTouchUpInside([self](ControlButton*) { self->onMaintainencePressed(); });

@@ -7,6 +7,7 @@
 #include "eng/Director.h"
 #include "eng/Scheduler.h"
 #include "state/GameClass.h"
+#include "ui/TouchPriority.h"
 
 using namespace eng;
 using namespace buildingsupport;
@@ -17,7 +18,7 @@ DemolishPopup::DemolishPopup() {
     setName("demolishPopup");
     setContentSize(Size(1280, 720));
     setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(1);
+    setTouchPriority(touchpriority::kModalPopup);
     setSwallowsTouches(true);
     setTouchEnabled(true);
 }

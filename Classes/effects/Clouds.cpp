@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/Utility.h"
+#include "ui/TouchPriority.h"
 
 using namespace eng;
 
@@ -19,7 +20,7 @@ float Clouds::pickSpeed(float previous) {
 Clouds::Clouds() {
     setName("clouds");
     setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(1);
+    setTouchPriority(touchpriority::kAmbient);
     setSwallowsTouches(false);
     setTouchEnabled(true);
     auto layer = Layer::create();

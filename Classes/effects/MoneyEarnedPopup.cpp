@@ -5,6 +5,7 @@
 #include "eng/Sprite.h"
 #include "state/GameClass.h"
 #include "ui/MyDummyLayer.h"
+#include "ui/TouchPriority.h"
 
 using namespace eng;
 
@@ -46,7 +47,7 @@ MoneyEarnedPopup::MoneyEarnedPopup(const std::string& text) : message(text) {
     okButton = ok;
 
     setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(1);
+    setTouchPriority(touchpriority::kModalPopup);
     setSwallowsTouches(true);
     setTouchEnabled(true);
 }

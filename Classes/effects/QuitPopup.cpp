@@ -6,6 +6,7 @@
 #include "minigame/MiniGame.h"
 #include "platform/FacebookInterface.h"
 #include "state/GameClass.h"
+#include "ui/TouchPriority.h"
 
 using namespace eng;
 
@@ -21,7 +22,7 @@ Ptr<QuitPopup> QuitPopup::create() { return make<QuitPopup>(); }
 QuitPopup::QuitPopup() {
     setName("quitPopup");
     setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(1);
+    setTouchPriority(touchpriority::kModalPopup);
     setSwallowsTouches(true);
     setTouchEnabled(true);
 }

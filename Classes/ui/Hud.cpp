@@ -14,6 +14,7 @@
 #include "state/GameClass.h"
 #include "ui/ShopPopup.h"
 #include "world/World.h"
+#include "ui/TouchPriority.h"
 
 using namespace eng;
 
@@ -48,7 +49,7 @@ Hud::Hud() {
     setName("hud");
     setContentSize(Size(1280, 720));
     setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(3);
+    setTouchPriority(touchpriority::kHud);
     setSwallowsTouches(false);
     // The tutorial pages switch this off while they show; presses are ignored meanwhile.
     setTouchEnabled(true);

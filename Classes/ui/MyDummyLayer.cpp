@@ -1,4 +1,5 @@
 #include "ui/MyDummyLayer.h"
+#include "ui/TouchPriority.h"
 
 using namespace eng;
 
@@ -6,7 +7,7 @@ Ptr<MyDummyLayer> MyDummyLayer::create() { return make<MyDummyLayer>(); }
 
 MyDummyLayer::MyDummyLayer() {
     setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(0);
+    setTouchPriority(touchpriority::kInsidePopup);
     setSwallowsTouches(false);
     setTouchEnabled(true);
 }

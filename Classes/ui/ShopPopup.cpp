@@ -15,6 +15,7 @@
 #include "state/GameClass.h"
 #include "ui/Hud.h"
 #include "world/World.h"
+#include "ui/TouchPriority.h"
 
 using namespace eng;
 
@@ -64,7 +65,7 @@ Ptr<ShopPopup> ShopPopup::create() { return make<ShopPopup>(); }
 ShopPopup::ShopPopup() {
     setName("shopPopup");
     setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(1);
+    setTouchPriority(touchpriority::kModalPopup);
     setSwallowsTouches(true);
     setTouchEnabled(true);
     Utility* u = Utility::getInstance();
@@ -121,7 +122,7 @@ void ShopPopup::onNodeLoaded(Node*) {
     strip = xt;
     if (dummyLayer) {
         dummyLayer->addChild(xt, 100);
-        dummyLayer->setTouchPriority(0);
+        dummyLayer->setTouchPriority(touchpriority::kInsidePopup);
         if (dummyLayer->getParent()) dummyLayer->getParent()->reorderChild(dummyLayer, 0);
     } else {
         addChild(xt, 100);
@@ -307,7 +308,7 @@ ShopPopup::Box ShopPopup::createBox(int index, int place) {
     box->setTag(index);
     box->setName("shopBox" + std::to_string(index));
     // After the strip (priority 0, which must see every swipe) and still before the shop itself.
-    box->setTouchPriority(1);
+    box->setTouchPriority(touchpriority::kModalPopup);
     box->setTouchUpInside([this](ControlButton* b) { mainBoxPressed(b); });
 
     auto name = Label::createWithTTF(c.name, c.nameFont, 30);
@@ -349,7 +350,7 @@ ShopPopup::Box ShopPopup::createBox(int index, int place) {
     auto coin = u->makeControlButton(Utility::shopPath + "coin_buy_normal.png", Utility::shopPath + "coin_buy_active.png",
                                      Utility::shopPath + "coin_buy_disable.png", Vec2(105, 40), "", 0);
     for (ControlButton* b : {bm.get(), coin.get()}) {
-        b->setTouchPriority(1);
+        b->setTouchPriority(touchpriority::kModalPopup);
         b->setTouchUpInside([this](ControlButton* sender) { buy(sender); });
         box->addChild(b, 3);
     }

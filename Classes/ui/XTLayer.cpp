@@ -7,6 +7,7 @@
 #include "eng/Director.h"
 #include "eng/Renderer.h"
 #include "state/GameClass.h"
+#include "ui/TouchPriority.h"
 
 using namespace eng;
 
@@ -20,7 +21,7 @@ Ptr<XTLayer> XTLayer::create() { return make<XTLayer>(); }
 XTLayer::XTLayer() {
     setName("xtLayer");
     setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(0);
+    setTouchPriority(touchpriority::kInsidePopup);
     setSwallowsTouches(false);
     setTouchEnabled(true);
     clipSize = Director::getInstance()->getWinSize();

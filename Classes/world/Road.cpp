@@ -7,6 +7,7 @@
 #include "eng/Log.h"
 #include "state/GameClass.h"
 #include "world/World.h"
+#include "ui/TouchPriority.h"
 
 using namespace eng;
 
@@ -47,7 +48,7 @@ bool Road::init() {
     checkTypeAndChangeTexture();
     // Pieces take a touch only to be demolished; anything else passes to the map.
     setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(2);
+    setTouchPriority(touchpriority::kMapPiece);
     setSwallowsTouches(true);
     setTouchEnabled(true);
     return true;

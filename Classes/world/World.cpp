@@ -24,6 +24,7 @@
 #include "platform/FacebookInterface.h"
 #include "ui/Hud.h"
 #include "world/Road.h"
+#include "ui/TouchPriority.h"
 
 using namespace eng;
 
@@ -184,7 +185,7 @@ void World::addMap() {
 
 void World::enableTouch() {
     setTouchMode(TouchMode::AllAtOnce);
-    setTouchPriority(0);
+    setTouchPriority(touchpriority::kMap);
     setTouchEnabled(true);
 }
 
