@@ -21,6 +21,9 @@ press playButton
 wait 2
 screenshot $E2E_OUT/broken.png
 dump $E2E_OUT/broken.json
+# The icon stands on the roof, under the HUD's top bar, which takes taps first: pan it clear.
+drag 640 400 640 250 0.4
+wait 0.2
 press repairIcon
 wait 0.3
 screenshot $E2E_OUT/repair_question.png

@@ -273,7 +273,8 @@ ACTIONS = {
     "buy house": Action("buy house", ["press shopButton", "wait 0.5", "press coinBuyButton1", "wait 0.5"], verify_buy),
     "wait construction": Action("wait construction", ["wait 20", "wait 41"], verify_built),
     "speed up": Action("speed up", ["press speedUpButton", "wait 0.3"], verify_speed_up),
-    "repair": Action("repair", ["press repairIcon", "wait 0.3", "press repairButton", "wait 0.3", "wait 20", "wait 37"],
+    # The icon stands on the roof, under the HUD's top bar, which now takes taps first: pan down.
+    "repair": Action("repair", ["drag 640 400 640 250 0.4", "wait 0.2", "press repairIcon", "wait 0.3", "press repairButton", "wait 0.3", "wait 20", "wait 37"],
                      verify_repair),
     "quit": Action("quit", ["key back", "wait 0.3", "press quitButton"], verify_quit),
 }
