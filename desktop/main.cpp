@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
         rc = 1;
     }
     director->afterUpdate = nullptr;
+    AppDelegate::applicationWillTerminate();
     DesktopJavaSide::uninstall();
     eng::Audio::getInstance()->shutdown();
     eng::Director::destroyInstance();
