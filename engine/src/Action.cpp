@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "eng/Director.h"
 #include "eng/Sprite.h"
 #include "eng/Widgets.h"
 
@@ -722,6 +723,9 @@ void ActionManager::update(float dt) {
             action->stop();
         }
     }
+    // A node whose action removed it lives to the end of the frame.
+    for (auto& node : nodes)
+        if (node->getReferenceCount() == 1) releaseAfterFrame(node.get());
 }
 
 }  // namespace eng

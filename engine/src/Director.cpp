@@ -26,6 +26,7 @@ void Director::destroyInstance() {
     Director* d = g_director;
     // The scene goes first, while its nodes can still unregister from a whole director.
     d->runWithScene(nullptr);
+    while (!d->afterFrame_.empty()) d->releaseHeldObjects();
     // Anything released from here on (callbacks holding nodes, say) must not reach back
     // into a director that is half torn down.
     g_director = nullptr;
@@ -86,7 +87,10 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::stepFrame(bool draw) {
-    if (!animating_) return;
+    if (!animating_) {
+        releaseHeldObjects();
+        return;
+    }
     ++frames_;  // so a callback of this frame sees its own frame number and game time
     {
         WorkScope unit;  // the frame's timers and actions are one unit of work
@@ -95,6 +99,23 @@ void Director::stepFrame(bool draw) {
     }
     if (afterUpdate) afterUpdate();
     if (draw) drawScene();
+    releaseHeldObjects();
+}
+
+void Director::releaseAfterFrame(Ptr<Ref> object) {
+    if (object) afterFrame_.push_back(std::move(object));
+}
+
+void Director::releaseHeldObjects() {
+    // A destructor may hand over more objects; those wait for the next frame's end.
+    std::vector<Ptr<Ref>> held;
+    held.swap(afterFrame_);
+    held.clear();
+}
+
+void releaseAfterFrame(Ref* object) {
+    Ptr<Ref> hold(object);
+    if (Director::hasInstance()) Director::getInstance()->releaseAfterFrame(std::move(hold));
 }
 
 void Director::drawScene() {
@@ -142,6 +163,7 @@ void Director::mainLoop() {
     auto last = clock::now();
     double pending = 0;
     while (!quit_) {
+        releaseHeldObjects();  // what the last turn's input or frames let go of
         pumpInput();
         if (quit_) break;
         if (!backend_->paceFrames()) {

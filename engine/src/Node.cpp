@@ -7,6 +7,7 @@
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Scheduler.h"
+#include "CallbackHold.h"
 
 namespace eng {
 
@@ -288,10 +289,11 @@ size_t Node::getNumberOfRunningActions() const { return actions()->getNumberOfRu
 // ---------------------------------------------------------------- timers
 
 void Node::schedule(const TimerFn& fn, const std::string& key, float interval, unsigned repeat, float delay) {
-    // The node stays alive while its own callback runs, even if the callback removes it.
+    // The node stays alive while its own callback runs, and to the end of the frame if the
+    // callback removes it.
     Node* self = this;
     TimerFn call = [self, fn](float dt) {
-        Ptr<Node> keep(self);
+        CallbackHold hold(self);
         fn(dt);
     };
     scheduler()->schedule(this, key, call, interval, repeat, delay, !running_);
@@ -313,7 +315,7 @@ void Node::scheduleUpdate() {
     scheduler()->scheduleUpdate(
         this,
         [self](float dt) {
-            Ptr<Node> keep(self);
+            CallbackHold hold(self);
             self->update(dt);
         },
         !running_);

@@ -6,6 +6,7 @@
 
 #include "eng/Ref.h"
 #include "eng/WorkScope.h"
+#include "CallbackHold.h"
 
 namespace eng {
 
@@ -51,13 +52,13 @@ void insertSorted(std::vector<std::shared_ptr<E>>& v, std::shared_ptr<E> e) {
 
 enum class Phase { Began, Moved, Ended, Cancelled };
 
-// A handler that is also a node (a layer) stays alive through its own callback even when
-// that callback removes it from the scene.
+// A handler that is also a node (a layer) stays alive through its own callback, and to the
+// end of the frame when that callback removes it from the scene.
 template <class H>
-Ptr<Ref> keepAlive(H* h) {
+CallbackHold keepAlive(H* h) {
     Ref* r = dynamic_cast<Ref*>(h);
-    if (r && r->getReferenceCount() > 0) return Ptr<Ref>(r);
-    return nullptr;
+    if (r && r->getReferenceCount() > 0) return CallbackHold(r);
+    return CallbackHold();
 }
 
 }  // namespace
@@ -165,7 +166,7 @@ void TouchDispatcher::removeKeypadHandler(KeypadHandler* h) {
 void TouchDispatcher::dispatchBackKey() {
     if (!enabled_ || impl_->keypad.empty()) return;
     std::shared_ptr<KeypadEntry> top = impl_->keypad.back();
-    Ptr<Ref> keep = keepAlive(top->h);
+    CallbackHold keep = keepAlive(top->h);
     WorkScope unit;
     top->h->keyBackClicked();
 }
@@ -173,7 +174,7 @@ void TouchDispatcher::dispatchBackKey() {
 void TouchDispatcher::dispatchMenuKey() {
     if (!enabled_ || impl_->keypad.empty()) return;
     std::shared_ptr<KeypadEntry> top = impl_->keypad.back();
-    Ptr<Ref> keep = keepAlive(top->h);
+    CallbackHold keep = keepAlive(top->h);
     WorkScope unit;
     top->h->keyMenuClicked();
 }
@@ -189,7 +190,7 @@ void TouchDispatcher::Impl::dispatch(Phase phase, const std::vector<Touch*>& inp
             int id = touch->getID();
             for (auto& e : handlers) {
                 if (e->removed) continue;
-                Ptr<Ref> keep = keepAlive(e->h);
+                CallbackHold keep = keepAlive(e->h);
                 bool claimed = false;
                 if (phase == Phase::Began) {
                     e->claimed.erase(id);  // a finger id is reused by the next touch
@@ -216,7 +217,7 @@ void TouchDispatcher::Impl::dispatch(Phase phase, const std::vector<Touch*>& inp
     auto handlers = standard;
     for (auto& e : handlers) {
         if (e->removed) continue;
-        Ptr<Ref> keep = keepAlive(e->h);
+        CallbackHold keep = keepAlive(e->h);
         switch (phase) {
             case Phase::Began: e->h->onTouchesBegan(rest); break;
             case Phase::Moved: e->h->onTouchesMoved(rest); break;

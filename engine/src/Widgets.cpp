@@ -13,6 +13,7 @@
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
+#include "CallbackHold.h"
 
 namespace eng {
 
@@ -833,7 +834,7 @@ bool ControlButton::hitTest(Vec2 world) const { return getWorldBoundingBox().con
 
 bool ControlButton::onTouchBegan(Touch* t) {
     if (!enabled_ || !isVisibleOnScreen() || !hitTest(t->getLocation())) return false;
-    Ptr<ControlButton> keep(this);
+    CallbackHold hold(this);
     inside_ = true;
     setHighlighted(true);
     if (onDown_) onDown_(this);
@@ -847,7 +848,7 @@ void ControlButton::onTouchMoved(Touch* t) {
 }
 
 void ControlButton::onTouchEnded(Touch* t) {
-    Ptr<ControlButton> keep(this);
+    CallbackHold hold(this);
     setHighlighted(false);
     bool fire = enabled_ && hitTest(t->getLocation());
     inside_ = false;
@@ -864,7 +865,7 @@ void ControlButton::onTouchCancelled(Touch*) {
 
 void ControlButton::activate() {
     if (!enabled_ || !onUp_) return;
-    Ptr<ControlButton> keep(this);
+    CallbackHold hold(this);
     auto fn = onUp_;
     fn(this);
 }
@@ -937,7 +938,7 @@ void MenuItemImage::unselected() {
 
 void MenuItemImage::activate() {
     if (!enabled_ || !cb_) return;
-    Ptr<Node> keep(this);
+    CallbackHold hold(this);
     auto fn = cb_;
     fn(this);
 }
@@ -1032,7 +1033,7 @@ void Menu::onTouchEnded(Touch* t) {
     item->unselected();
     // Still ours and still under the finger: removed or moved-away items do not fire.
     if (item->getParent() == this && itemAt(t->getLocation()) == item.get()) {
-        Ptr<Menu> keep(this);
+        CallbackHold hold(this);
         item->activate();
     }
 }

@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "eng/Backend.h"
+#include "eng/Ref.h"
 #include "eng/Types.h"
 
 namespace eng {
@@ -58,6 +61,13 @@ public:
     void end() { quit_ = true; }
     bool isQuitting() const { return quit_; }
 
+    // Holds `object` until the frame under way is over: its update, the input it handles
+    // and its drawing. For an object removed from inside its own callback (a button closing
+    // its popup, a timer removing its node), which must outlive the call that removed it.
+    // Game thread only. Outside a frame (a test dispatching touches by hand) the object is
+    // held until the end of the next one.
+    void releaseAfterFrame(Ptr<Ref> object);
+
     unsigned long getFrameCount() const { return frames_; }
     // Game time in seconds: frames stepped × interval.
     double getTotalTime() const { return frames_ * interval_; }
@@ -73,6 +83,7 @@ private:
     Director();
     ~Director();
     void pumpInput();
+    void releaseHeldObjects();
 
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<Renderer> renderer_;
@@ -86,6 +97,11 @@ private:
     bool quit_ = false;
     unsigned long frames_ = 0;
     Color4B clear_{0, 0, 0, 255};
+    std::vector<Ptr<Ref>> afterFrame_;
 };
+
+// Director::releaseAfterFrame on the director there is. Without one (the game is being torn
+// down) no frame will end, and the reference is dropped at once.
+void releaseAfterFrame(Ref* object);
 
 }  // namespace eng
