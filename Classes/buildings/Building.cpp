@@ -415,6 +415,7 @@ bool Building::touchBegan() {
     }
     GameClass* g = game();
     if (state == CONSTRUCTED && g && g->isMovableModeEnabled()) {
+        liftedFromTile = anchorTile;
         setState(MOVABLE);
         return true;
     }
@@ -438,6 +439,13 @@ void Building::touchEnded() {
     Ptr<Building> keep(this);  // a tap may demolish us
     singleTapHadler();
     if (state != FLOATING && state != MOVABLE) return;
+    if (state == MOVABLE && checkCollision()) {
+        // Dropped where it cannot stand: back where it stood, rather than left red with no
+        // done button and the other edit buttons greyed.
+        setAnchorTile(liftedFromTile);
+        lastDragTile = liftedFromTile;
+        checkCollision();
+    }
     if (World* w = world()) w->placeChildAtTile(this, "building", lastDragTile);
     if (state == MOVABLE && !checkCollision()) setState(CONSTRUCTED);
 }

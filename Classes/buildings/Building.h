@@ -122,6 +122,8 @@ public:
     std::map<BuildingStates, std::vector<BuildingStates>> allowedFrom;
     eng::Vec2 anchorTile;
     eng::Vec2 lastDragTile;
+    // Where a building lifted in move mode stood: it goes back there if dropped where it cannot stand.
+    eng::Vec2 liftedFromTile;
     int rowOccupied = 1;
     int columnOccupied = 1;
     std::vector<int> finalOccupiedTiles;

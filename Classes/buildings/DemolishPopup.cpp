@@ -7,21 +7,13 @@
 #include "eng/Director.h"
 #include "eng/Scheduler.h"
 #include "state/GameClass.h"
-#include "ui/TouchPriority.h"
 
 using namespace eng;
 using namespace buildingsupport;
 
 Ptr<DemolishPopup> DemolishPopup::create() { return make<DemolishPopup>(); }
 
-DemolishPopup::DemolishPopup() {
-    setName("demolishPopup");
-    setContentSize(Size(1280, 720));
-    setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(touchpriority::kModalPopup);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
-}
+DemolishPopup::DemolishPopup() : ModalPopup(DEMOLISH_POPUP, "demolishPopup") {}
 
 int DemolishPopup::conmatRefundFor(const std::string& type, int level) {
     if (Building::assetFolderForType(type) != "factory") return 5;
@@ -30,22 +22,12 @@ int DemolishPopup::conmatRefundFor(const std::string& type, int level) {
     return sum / 2;
 }
 
-bool DemolishPopup::onAssignMember(Node*, const std::string& name, Node* node) {
-    if (name == "titalText") titalText = dynamic_cast<Label*>(node);
-    else if (name == "text_1") text_1 = dynamic_cast<Label*>(node);
-    else if (name == "text_2") text_2 = dynamic_cast<Label*>(node);
-    else if (name == "moneyCountText") moneyCountText = dynamic_cast<Label*>(node);
-    else if (name == "dummyLayer") dummyLayer = node;
-    // Buttons and pictures need no handle: they call back through their selector.
-    return true;
+std::vector<ModalPopup::Member> DemolishPopup::members() {
+    return {member("titalText", titalText), member("text_1", text_1), member("text_2", text_2),
+            member("moneyCountText", moneyCountText), member("dummyLayer", dummyLayer)};
 }
 
-std::function<void(ControlButton*)> DemolishPopup::onResolveControlSelector(const std::string& selector) {
-    if (selector == "onButtonPressed") return [this](ControlButton* b) { onButtonPressed(b); };
-    return nullptr;
-}
-
-void DemolishPopup::onNodeLoaded(Node*) {
+void DemolishPopup::onLoaded() {
     GameClass* g = game();
     if (titalText && g) titalText->setString(g->gameText["demolition_title"]);
     if (dummyLayer) dummyLayer->setLocalZOrder(100);
@@ -107,7 +89,6 @@ void DemolishPopup::setValues(const std::string& type, const std::string& name, 
 
 void DemolishPopup::onButtonPressed(ControlButton* sender) {
     Utility::getInstance()->playSound(Utility::SOUND_BUTTON);
-    setTouchEnabled(false);
     Ptr<DemolishPopup> keep(this);
     GameClass* g = game();
     Building* b = building();
@@ -121,22 +102,14 @@ void DemolishPopup::onButtonPressed(ControlButton* sender) {
         if (b->assignedWorkers > 0)
             g->setAssignedWorkersCount(g->getAssignedWorkers() - b->assignedWorkers, g->getTotalWorkers());
         b->demolishCallBack();
-    } else if (b) {
-        b->setMyColor(Color3B(255, 255, 255));
-        b->hideAllPatch();
     }
     close();
 }
 
-void DemolishPopup::close() {
-    // We are inside one of our buttons' handlers: stay alive until the frame is over.
-    if (Director::hasInstance()) {
-        Ptr<DemolishPopup> keep(this);
-        Director::getInstance()->getScheduler()->performInGameThread([keep] {});
+void DemolishPopup::onClosed() {
+    if (!game()) return;  // the whole scene is going
+    if (Building* b = building()) {
+        b->setMyColor(Color3B(255, 255, 255));
+        b->hideAllPatch();
     }
-    if (GameClass* g = game()) {
-        g->currentPopup = DEMOLISH_POPUP;
-        g->hidePopUp();
-    }
-    if (getParent()) removeFromParent();
 }

@@ -2,17 +2,12 @@
 // The demolition question: what the player gets back, and confirm or cancel.
 #include <string>
 
-#include "eng/Layer.h"
-#include "eng/SceneReader.h"
 #include "eng/Sprite.h"
-#include "eng/Widgets.h"
+#include "ui/ModalPopup.h"
 
 class Building;
 
-class DemolishPopup : public eng::Layer,
-                      public eng::MemberAssigner,
-                      public eng::SelectorResolver,
-                      public eng::NodeLoaderListener {
+class DemolishPopup : public ModalPopup {
 public:
     static eng::Ptr<DemolishPopup> create();
     // The conmat a demolition gives back: 5, or for a factory of level L half of the sum of
@@ -21,12 +16,7 @@ public:
     DemolishPopup();
 
     void setValues(const std::string& type, const std::string& displayName, int uid, int refund);
-    void onButtonPressed(eng::ControlButton* sender);
-
-    bool onAssignMember(eng::Node* owner, const std::string& memberName, eng::Node* node) override;
-    std::function<void(eng::ControlButton*)> onResolveControlSelector(const std::string& selector) override;
-    void onNodeLoaded(eng::Node* node) override;
-    bool onTouchBegan(eng::Touch*) override { return true; }
+    void onButtonPressed(eng::ControlButton* sender) override;
 
     eng::Label* titalText = nullptr;
     eng::Label* text_1 = nullptr;
@@ -42,7 +32,12 @@ public:
     int refund = 0;
     int conmatRefund = 0;
 
+protected:
+    std::vector<Member> members() override;
+    void onLoaded() override;
+    // However it closes, the building it asked about loses its red tint and patch.
+    void onClosed() override;
+
 private:
     Building* building() const;
-    void close();
 };

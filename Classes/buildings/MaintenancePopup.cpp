@@ -6,37 +6,20 @@
 #include "eng/Director.h"
 #include "eng/Scheduler.h"
 #include "state/GameClass.h"
-#include "ui/TouchPriority.h"
 
 using namespace eng;
 using namespace buildingsupport;
 
 Ptr<MaintenancePopup> MaintenancePopup::create() { return make<MaintenancePopup>(); }
 
-MaintenancePopup::MaintenancePopup() {
-    setName("maintenancePopup");
-    setContentSize(Size(1280, 720));
-    setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(touchpriority::kModalPopup);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
+MaintenancePopup::MaintenancePopup() : ModalPopup(MAINTENANCE_POPUP, "maintenancePopup") {}
+
+std::vector<ModalPopup::Member> MaintenancePopup::members() {
+    return {member("titalText", titalText), member("costText", costText),
+            member("constructionText", constructionText), member("text1", text1)};
 }
 
-bool MaintenancePopup::onAssignMember(Node*, const std::string& name, Node* node) {
-    if (name == "titalText") titalText = dynamic_cast<Label*>(node);
-    else if (name == "costText") costText = dynamic_cast<Label*>(node);
-    else if (name == "constructionText") constructionText = dynamic_cast<Label*>(node);
-    else if (name == "text1") text1 = dynamic_cast<Label*>(node);
-    // Buttons and pictures need no handle: they call back through their selector.
-    return true;
-}
-
-std::function<void(ControlButton*)> MaintenancePopup::onResolveControlSelector(const std::string& selector) {
-    if (selector == "onButtonPressed") return [this](ControlButton* b) { onButtonPressed(b); };
-    return nullptr;
-}
-
-void MaintenancePopup::onNodeLoaded(Node*) {
+void MaintenancePopup::onLoaded() {
     if (GameClass* g = game())
         if (titalText) titalText->setString(g->gameText["maintenance_title"]);
 }
@@ -67,17 +50,4 @@ void MaintenancePopup::onButtonPressed(ControlButton* sender) {
         b->setState(BROKEN);
     }
     close();
-}
-
-void MaintenancePopup::close() {
-    setTouchEnabled(false);
-    if (Director::hasInstance()) {
-        Ptr<MaintenancePopup> keep(this);
-        Director::getInstance()->getScheduler()->performInGameThread([keep] {});
-    }
-    if (GameClass* g = game()) {
-        g->currentPopup = MAINTENANCE_POPUP;
-        g->hidePopUp();
-    }
-    if (getParent()) removeFromParent();
 }

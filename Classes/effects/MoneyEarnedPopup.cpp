@@ -5,14 +5,13 @@
 #include "eng/Sprite.h"
 #include "state/GameClass.h"
 #include "ui/MyDummyLayer.h"
-#include "ui/TouchPriority.h"
 
 using namespace eng;
 
 Ptr<MoneyEarnedPopup> MoneyEarnedPopup::create(const std::string& text) { return make<MoneyEarnedPopup>(text); }
 
-MoneyEarnedPopup::MoneyEarnedPopup(const std::string& text) : message(text) {
-    setName("moneyEarnedPopup");
+MoneyEarnedPopup::MoneyEarnedPopup(const std::string& text)
+    : ModalPopup(MONEY_EARNED_POPUP, "moneyEarnedPopup"), message(text) {
     Utility* u = Utility::getInstance();
     // Centred on the design area, whatever the window's pixel size.
     const float W = u->windowWidth, H = u->windowHeight;
@@ -45,22 +44,12 @@ MoneyEarnedPopup::MoneyEarnedPopup(const std::string& text) : message(text) {
     ok->setTouchUpInside([this](ControlButton* b) { onButtonPressed(b); });
     layer->addChild(ok);
     okButton = ok;
-
-    setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(touchpriority::kModalPopup);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
 }
 
 void MoneyEarnedPopup::onButtonPressed(ControlButton*) {
     Ptr<MoneyEarnedPopup> keep(this);
     Utility::getInstance()->playSound(Utility::SOUND_BUTTON);
-    setTouchEnabled(false);
     if (buttonLayer) buttonLayer->setTouchEnabled(false);
-    MainClass* m = MainClass::getInstance();
-    if (m->game) {
-        m->game->currentPopup = MONEY_EARNED_POPUP;
-        m->game->hidePopUp();
-    }
-    m->closeMiniGame();
+    close();
+    MainClass::getInstance()->closeMiniGame();
 }

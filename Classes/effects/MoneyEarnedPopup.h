@@ -2,18 +2,16 @@
 // The box that ends a minigame play: what was earned, and OK to leave the minigame.
 #include <string>
 
-#include "eng/Layer.h"
-#include "eng/Widgets.h"
+#include "ui/ModalPopup.h"
 
 class MyDummyLayer;
 
-class MoneyEarnedPopup : public eng::Layer {
+class MoneyEarnedPopup : public ModalPopup {
 public:
     static constexpr int kOkTag = 3;
     static eng::Ptr<MoneyEarnedPopup> create(const std::string& text);
     explicit MoneyEarnedPopup(const std::string& text);
-    bool onTouchBegan(eng::Touch*) override { return true; }
-    void onButtonPressed(eng::ControlButton* sender);
+    void onButtonPressed(eng::ControlButton* sender) override;
 
     std::string message;
     eng::Label* label = nullptr;

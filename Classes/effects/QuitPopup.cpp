@@ -6,7 +6,6 @@
 #include "minigame/MiniGame.h"
 #include "platform/FacebookInterface.h"
 #include "state/GameClass.h"
-#include "ui/TouchPriority.h"
 
 using namespace eng;
 
@@ -19,25 +18,9 @@ const char* const QuitPopup::kStorePage =
 
 Ptr<QuitPopup> QuitPopup::create() { return make<QuitPopup>(); }
 
-QuitPopup::QuitPopup() {
-    setName("quitPopup");
-    setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(touchpriority::kModalPopup);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
-}
+QuitPopup::QuitPopup() : ModalPopup(QUIT_POPUP, "quitPopup") {}
 
-// The buttons are named for scripted presses; nothing else is bound.
-bool QuitPopup::onAssignMember(Node*, const std::string&, Node* node) {
-    return dynamic_cast<ControlButton*>(node) != nullptr;
-}
-
-std::function<void(ControlButton*)> QuitPopup::onResolveControlSelector(const std::string& selector) {
-    if (selector == "onButtonPressed") return [this](ControlButton* b) { onButtonPressed(b); };
-    return nullptr;
-}
-
-void QuitPopup::onNodeLoaded(Node*) {
+void QuitPopup::onLoaded() {
     if (MainClass* m = mainScene())
         if (m->miniGame) m->miniGame->paused = true;
 }
@@ -64,12 +47,4 @@ void QuitPopup::onButtonPressed(ControlButton* sender) {
     }
 }
 
-void QuitPopup::hidePopup() {
-    Ptr<QuitPopup> keep(this);
-    setTouchEnabled(false);
-    MainClass* m = mainScene();
-    if (m && m->game) {
-        m->game->currentPopup = QUIT_POPUP;
-        m->game->hidePopUp();
-    }
-}
+void QuitPopup::hidePopup() { close(); }

@@ -2,14 +2,9 @@
 // The question the Back key asks: rate the game, stay, or save and leave.
 #include <string>
 
-#include "eng/Layer.h"
-#include "eng/SceneReader.h"
-#include "eng/Widgets.h"
+#include "ui/ModalPopup.h"
 
-class QuitPopup : public eng::Layer,
-                  public eng::MemberAssigner,
-                  public eng::SelectorResolver,
-                  public eng::NodeLoaderListener {
+class QuitPopup : public ModalPopup {
 public:
     enum Tags { TAG_RATE = 1, TAG_STAY = 2, TAG_QUIT = 3 };
     static constexpr const char* className = "QuitScreen";
@@ -19,11 +14,9 @@ public:
     static eng::Ptr<QuitPopup> create();
     QuitPopup();
 
-    bool onAssignMember(eng::Node* owner, const std::string& memberName, eng::Node* node) override;
-    std::function<void(eng::ControlButton*)> onResolveControlSelector(const std::string& selector) override;
-    void onNodeLoaded(eng::Node* node) override;
-    bool onTouchBegan(eng::Touch*) override { return true; }
-
-    void onButtonPressed(eng::ControlButton* sender);
+    void onButtonPressed(eng::ControlButton* sender) override;
     void hidePopup();
+
+protected:
+    void onLoaded() override;
 };

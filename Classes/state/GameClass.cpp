@@ -143,68 +143,68 @@ const std::map<std::string, std::string> kNoticeFallbacks = {
 
 constexpr int kDefaultZ = -1000;  // added without an explicit z-order
 
-struct PopupKind {
-    PopUpTypes type;
-    const char* sceneFile;  // in the ccbi folder; null for popups made in code
-    const char* className;  // registered with the popup's loader while the file is read
-    int z;
-};
-const PopupKind kPopupKinds[] = {
-    {INFO_POPUP, "info_popup.ccbi", "FactoryInfoPopup", 10},
-    {SHOP_POPUP, "shop.ccbi", "Shop", 10},
-    {BANK_POPUP, "bank_popup.ccbi", "BankPopup", 10},
-    {QUEST_POPUP, "quest_popup.ccbi", "QuestPopup", 10},
-    {QUEST_INFO_POPUP, "quest_discription_popup.ccbi", "QuestDescriptionPopup", 10},
-    {LEVELUP_POPUP, "levelup_popup.ccbi", "LevelUpPopup", kDefaultZ},
-    {ASSIGN_WORKERS_POPUP, "assignworkers_popup_new.ccbi", "AssignWorkersPopupNew", 10},
-    {TRAIN_WORKERS_POPUP, "trainworkers_popup_new.ccbi", "TrainWorkersPopupNew", 10},
-    {PRODUCTION_POPUP, "factory_popup.ccbi", "FactoryPopup", 10},
-    {RESEARCH_POPUP, "factory_popup.ccbi", "FactoryPopup", 10},
-    {UPGRADE_POPUP, "trainingcenter_upgrade.ccbi", "TrainingCenterUpgrade", 10},
-    {MAINTENANCE_POPUP, "maintenance_popup.ccbi", "MaintenancePopup", 10},
-    {POWERUP_POPUP, "powerup_popup.ccbi", "PowerupPopup", 10},
-    {CERT_UNLOCK_POPUP, "cer_unlock_popup.ccbi", "certUnlockPopup", 10},
-    {WAREHOUSE_POPUP, "warehouse_popup.ccbi", "WarehousePopup", 10},
-    {COMMODITY_UNLOCK_POPUP, nullptr, "CommodityUnlockPopup", kDefaultZ},
-    {DEMOLISH_POPUP, "demolish_popup.ccbi", "DemolishPopup", 10},
-    {MONEY_EARNED_POPUP, nullptr, "MoneyEarnedPopup", kDefaultZ},
-    {QUIT_POPUP, "quit_screen.ccbi", "QuitScreen", 200},
-    {MESSAGE_POPUP, "message_popup.ccbi", "MessagePopup", 200},
-};
-
-const PopupKind* popupKind(PopUpTypes t) {
-    for (const PopupKind& k : kPopupKinds)
-        if (k.type == t) return &k;
-    return nullptr;
-}
-
-// How each popup class is made: `create` gives the node registered for the scene file (or
-// the popup itself when made in code, from the text); `prepare` hands it its arguments
-// once it is on the scene. A kind without a maker only records currentPopup.
+// How a popup is made: `create` gives the node registered for the scene file (or the popup
+// itself when made in code, from the text); `prepare` hands it its arguments once it is on
+// the scene. A kind without `create` is not built yet: asking for it only records
+// currentPopup and leaves whatever is open alone.
 struct PopupMaker {
     std::function<eng::Ptr<eng::Node>(const std::string& text)> create;
     std::function<void(eng::Node* popup, const std::string& text, int value)> prepare;
 };
-// One line per popup class as the classes arrive.
-PopupMaker popupMaker(PopUpTypes t) {
-    switch (t) {
-        case DEMOLISH_POPUP:  // the building fills it in (setValues) right after
-            return {[](const std::string&) { return eng::Ptr<eng::Node>(DemolishPopup::create()); }, nullptr};
-        case MAINTENANCE_POPUP:
-            return {[](const std::string&) { return eng::Ptr<eng::Node>(MaintenancePopup::create()); },
-                    [](eng::Node* popup, const std::string& type, int uid) {
-                        if (auto* p = dynamic_cast<MaintenancePopup*>(popup)) p->setBuildingForMaintainence(type, uid);
-                    }};
-        case SHOP_POPUP:
-            return {[](const std::string&) { return ShopPopupLoader::loadNode(); }, nullptr};
-        case QUIT_POPUP:
-            return {[](const std::string&) { return eng::Ptr<eng::Node>(QuitPopup::create()); }, nullptr};
-        case MONEY_EARNED_POPUP:
-            return {[](const std::string& text) { return eng::Ptr<eng::Node>(MoneyEarnedPopup::create(text)); },
-                    nullptr};
-        default:
-            return {};
-    }
+
+// Every popup kind: its scene file (in the ccbi folder; null for popups made in code), the
+// class registered with the loader while the file is read, its z-order on the scene, and how
+// it is made. A new popup is one line here.
+struct PopupKind {
+    PopUpTypes type;
+    const char* sceneFile;
+    const char* className;
+    int z;
+    PopupMaker maker;
+};
+
+template <class P>
+PopupMaker madeBy() {
+    return {[](const std::string&) { return eng::Ptr<eng::Node>(P::create()); }, nullptr};
+}
+
+const std::vector<PopupKind>& popupKinds() {
+    static const std::vector<PopupKind> kinds = {
+        {INFO_POPUP, "info_popup.ccbi", "FactoryInfoPopup", Z_POPUP, {}},
+        {SHOP_POPUP, "shop.ccbi", "Shop", Z_POPUP,
+         {[](const std::string&) { return ShopPopupLoader::loadNode(); }, nullptr}},
+        {BANK_POPUP, "bank_popup.ccbi", "BankPopup", Z_POPUP, {}},
+        {QUEST_POPUP, "quest_popup.ccbi", "QuestPopup", Z_POPUP, {}},
+        {QUEST_INFO_POPUP, "quest_discription_popup.ccbi", "QuestDescriptionPopup", Z_POPUP, {}},
+        {LEVELUP_POPUP, "levelup_popup.ccbi", "LevelUpPopup", kDefaultZ, {}},
+        {ASSIGN_WORKERS_POPUP, "assignworkers_popup_new.ccbi", "AssignWorkersPopupNew", Z_POPUP, {}},
+        {TRAIN_WORKERS_POPUP, "trainworkers_popup_new.ccbi", "TrainWorkersPopupNew", Z_POPUP, {}},
+        {PRODUCTION_POPUP, "factory_popup.ccbi", "FactoryPopup", Z_POPUP, {}},
+        {RESEARCH_POPUP, "factory_popup.ccbi", "FactoryPopup", Z_POPUP, {}},
+        {UPGRADE_POPUP, "trainingcenter_upgrade.ccbi", "TrainingCenterUpgrade", Z_POPUP, {}},
+        {MAINTENANCE_POPUP, "maintenance_popup.ccbi", "MaintenancePopup", Z_POPUP,
+         {[](const std::string&) { return eng::Ptr<eng::Node>(MaintenancePopup::create()); },
+          [](eng::Node* popup, const std::string& type, int uid) {
+              if (auto* p = dynamic_cast<MaintenancePopup*>(popup)) p->setBuildingForMaintainence(type, uid);
+          }}},
+        {POWERUP_POPUP, "powerup_popup.ccbi", "PowerupPopup", Z_POPUP, {}},
+        {CERT_UNLOCK_POPUP, "cer_unlock_popup.ccbi", "certUnlockPopup", Z_POPUP, {}},
+        {WAREHOUSE_POPUP, "warehouse_popup.ccbi", "WarehousePopup", Z_POPUP, {}},
+        {COMMODITY_UNLOCK_POPUP, nullptr, "CommodityUnlockPopup", kDefaultZ, {}},
+        // The building fills it in (setValues) right after.
+        {DEMOLISH_POPUP, "demolish_popup.ccbi", "DemolishPopup", Z_POPUP, madeBy<DemolishPopup>()},
+        {MONEY_EARNED_POPUP, nullptr, "MoneyEarnedPopup", kDefaultZ,
+         {[](const std::string& text) { return eng::Ptr<eng::Node>(MoneyEarnedPopup::create(text)); }, nullptr}},
+        {QUIT_POPUP, "quit_screen.ccbi", "QuitScreen", Z_QUIT, madeBy<QuitPopup>()},
+        {MESSAGE_POPUP, "message_popup.ccbi", "MessagePopup", Z_QUIT, {}},
+    };
+    return kinds;
+}
+
+const PopupKind* popupKind(PopUpTypes t) {
+    for (const PopupKind& k : popupKinds())
+        if (k.type == t) return &k;
+    return nullptr;
 }
 
 }  // namespace
@@ -246,9 +246,7 @@ void GameClass::parseGameData() {
     if (!editMode)
         if (Hud* h = hud())
             if (QuestManager* qm = quests()) h->setQuestNumber(qm->completedCount);
-    bool westOpen = playerLevel >= zoneUnlockLevel;
-    setHudMemberVisible("westzoneButton", westOpen);
-    setHudMemberVisible("westzonebwButton", !westOpen);
+    showZoneButtons(playerLevel >= zoneUnlockLevel);
     gameLoading = false;
 
     std::vector<ProductAttributeStat> pending;
@@ -257,6 +255,13 @@ void GameClass::parseGameData() {
         setProductUpgradeData(p.productId, p.attribute, p.level, true, p.remaining, p.researchCenterUID, false);
     FacebookInterface::checkTapPoints();
     showPendingNotices();
+}
+
+void GameClass::showZoneButtons(bool westOpen) {
+    // A building waiting to be placed keeps the placement HUD, which has no zone buttons.
+    if (constructionMode) return;
+    setHudMemberVisible("westzoneButton", westOpen);
+    setHudMemberVisible("westzonebwButton", !westOpen);
 }
 
 void GameClass::showPendingNotices() {
@@ -364,8 +369,8 @@ void GameClass::parsePlayerHUDTable(int argc, char** argv, char** colName) {
     clampWorkers("PlayerHUD");
 
     initialUpgradeTo(playerLevel);
-    if (Hud* h = hud()) h->setPlayerLevel(playerLevel);
-    setHudMemberVisible("westzoneButton", playerLevel >= zoneUnlockLevel);
+    if (Hud* h = hud()) h->setPlayerLevel(playerLevel, false);
+    if (!constructionMode) setHudMemberVisible("westzoneButton", playerLevel >= zoneUnlockLevel);
     if (Hud* h = hud()) {
         h->setPlayerCoins(playerCoins);
         h->setPlayerBMMoney(playerBankMoney);
@@ -783,7 +788,9 @@ bool GameClass::hasEnoughConmat(int a) {
 
 void GameClass::setPlayerLevel(int level) {
     playerLevel = level;
-    if (Hud* h = hud()) h->setPlayerLevel(level);
+    // Loading and zone switches replay every level reached: shown, not celebrated again.
+    const bool reached = levelsInitialised && !zoneSwitching && !gameLoading;
+    if (Hud* h = hud()) h->setPlayerLevel(level, reached);
 }
 
 void GameClass::setPlayerXP(int xp) {
@@ -827,8 +834,7 @@ void GameClass::upgradeGameLevel(int level) {
         int before = playerLevel;
         currentLevelData = levels[i];
         if (before >= zoneUnlockLevel) {
-            setHudMemberVisible("westzoneButton", true);
-            setHudMemberVisible("westzonebwButton", false);
+            showZoneButtons(true);
         }
         if (i + 1 < levels.size())
             nextLevelData = levels[i + 1];
@@ -1055,9 +1061,9 @@ std::vector<PopUpTypes> GameClass::openPopups() const {
 void GameClass::openPopupLayer(PopUpTypes t, const std::string& text, int value) {
     if (popupFor(t)) return;  // each kind is on screen at most once
     const PopupKind* kind = popupKind(t);
-    PopupMaker maker = popupMaker(t);
     MainClass* m = mainScene();
-    if (!kind || !maker.create || !m) return;
+    if (!kind || !kind->maker.create || !m) return;
+    const PopupMaker& maker = kind->maker;
 
     eng::Ptr<eng::Node> node;
     if (kind->sceneFile) {
@@ -1086,8 +1092,14 @@ void GameClass::openPopupLayer(PopUpTypes t, const std::string& text, int value)
     if (maker.prepare) maker.prepare(node.get(), text, value);
 }
 
+bool GameClass::canShowPopup(PopUpTypes t) {
+    const PopupKind* kind = popupKind(t);
+    return kind && kind->maker.create;
+}
+
 void GameClass::showPopUp(PopUpTypes t) {
-    if (t == LEVELUP_POPUP) hidePopUp();
+    // The level-up popup takes the place of whatever is open, once it exists to take it.
+    if (t == LEVELUP_POPUP && canShowPopup(t)) hidePopUp();
     currentPopup = t;
     switch (t) {
         case FEEDBACK_MESSAGE:

@@ -266,6 +266,10 @@ public:
     void showPopUp(PopUpTypes t, const std::string& text);
     void showPopUp(PopUpTypes t, const std::string& text, int value);
     void hidePopUp();
+    // Whether the kind can be made yet (every kind of the table will be, as its screen arrives).
+    static bool canShowPopup(PopUpTypes t);
+    // The west-zone button (or its locked twin), unless a floating building is being placed.
+    void showZoneButtons(bool westOpen);
     bool isPopupOpen(PopUpTypes t) const;
     std::vector<PopUpTypes> openPopups() const;
     // The layer of an open popup kind, or null.

@@ -221,8 +221,9 @@ void Hud::onNodeLoaded(Node*) {
 
 // ---------------------------------------------------------------- setters
 
-void Hud::setPlayerLevel(int level) {
+void Hud::setPlayerLevel(int level, bool announce) {
     if (XPText) XPText->setString(Utility::convertIntToStr(level));
+    if (!announce) return;
     analytics("game_event", "GameLevelUp", Utility::convertIntToStr(level).c_str());
     Utility::getInstance()->playSound(Utility::SOUND_LEVEL_UP);
 }

@@ -38,7 +38,8 @@ public:
     static eng::Ptr<Hud> create();
     Hud();
 
-    void setPlayerLevel(int level);
+    // `announce`: a level just reached (sound and event); a level replayed by loading is only shown.
+    void setPlayerLevel(int level, bool announce = true);
     void setPlayerCoins(int coins);
     void setPlayerBMMoney(int cash);
     void setPlayerConmat(int conmat);

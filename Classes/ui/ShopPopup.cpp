@@ -62,16 +62,8 @@ std::string factoryTypeOf(const std::string& type) {
 
 Ptr<ShopPopup> ShopPopup::create() { return make<ShopPopup>(); }
 
-ShopPopup::ShopPopup() {
-    setName("shopPopup");
-    setTouchMode(TouchMode::OneByOne);
-    setTouchPriority(touchpriority::kModalPopup);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
-    Utility* u = Utility::getInstance();
-    if (u->windowWidth > 0) pixelRatioX = u->windowWidthPx / u->windowWidth;
-    if (u->windowHeight > 0) pixelRatioY = u->windowHeightPx / u->windowHeight;
-}
+// Boxes stand in design points: the director maps them to any window size.
+ShopPopup::ShopPopup() : ModalPopup(SHOP_POPUP, "shopPopup") { setContentSize(Size()); }
 
 const char* ShopPopup::screenViewName(int tab) {
     static const char* const names[] = {"Market_Houses",        "Market_Factory",
@@ -82,38 +74,19 @@ const char* ShopPopup::screenViewName(int tab) {
 
 // ---------------------------------------------------------------- scene file
 
-bool ShopPopup::onAssignMember(Node*, const std::string& name, Node* node) {
-    auto bind = [&](auto*& slot) {
-        slot = dynamic_cast<std::remove_reference_t<decltype(*slot)>*>(node);
-        if (!slot) logError("Assertion failed: shop member %s has the wrong kind", name.c_str());
-        return true;
-    };
-    if (name == "titalText") return bind(titalText);
-    if (name == "houseText") return bind(houseText);
-    if (name == "factoryText") return bind(factoryText);
-    if (name == "researchText") return bind(researchText);
-    if (name == "trainingText") return bind(trainingText);
-    if (name == "materialText") return bind(materialText);
-    if (name == "decorationText") return bind(decorationText);
-    if (name == "houseButton") return bind(houseButton);
-    if (name == "factoryButton") return bind(factoryButton);
-    if (name == "researchButton") return bind(researchButton);
-    if (name == "trainingButton") return bind(trainingButton);
-    if (name == "materialButton") return bind(materialButton);
-    if (name == "decorationlButton") return bind(decorationlButton);
-    if (name == "close_button") return bind(close_button);
-    if (name == "rightAarrowButton") return bind(rightAarrowButton);
-    if (name == "leftAarrowButton") return bind(leftAarrowButton);
-    if (name == "dummyLayer") return bind(dummyLayer);
-    return false;
+std::vector<ModalPopup::Member> ShopPopup::members() {
+    return {member("titalText", titalText),           member("houseText", houseText),
+            member("factoryText", factoryText),       member("researchText", researchText),
+            member("trainingText", trainingText),     member("materialText", materialText),
+            member("decorationText", decorationText), member("houseButton", houseButton),
+            member("factoryButton", factoryButton),   member("researchButton", researchButton),
+            member("trainingButton", trainingButton), member("materialButton", materialButton),
+            member("decorationlButton", decorationlButton), member("close_button", close_button),
+            member("rightAarrowButton", rightAarrowButton), member("leftAarrowButton", leftAarrowButton),
+            member("dummyLayer", dummyLayer)};
 }
 
-std::function<void(ControlButton*)> ShopPopup::onResolveControlSelector(const std::string& selector) {
-    if (selector == "onButtonPressed") return [this](ControlButton* b) { onButtonPressed(b); };
-    return nullptr;
-}
-
-void ShopPopup::onNodeLoaded(Node*) {
+void ShopPopup::onLoaded() {
     auto xt = XTLayer::create();
     xt->ownerKind = SHOP_POPUP;
     xt->clipOrigin = Vec2(220, 0);
@@ -373,15 +346,15 @@ ShopPopup::Box ShopPopup::createBox(int index, int place) {
     out.bmButton = bm;
     switch (place) {
         case PLACE_PREVIOUS:
-            box->setPosition(kBoxPreviousX, kBoxY * pixelRatioY);
+            box->setPosition(kBoxPreviousX, kBoxY);
             tagBox(out, 4, 14);
             break;
         case PLACE_NEXT:
-            box->setPosition(kBoxNextX, kBoxY * pixelRatioY);
+            box->setPosition(kBoxNextX, kBoxY);
             tagBox(out, 3, 13);
             break;
         default:
-            box->setPosition(kBoxRestX + kBoxSpacing * index, kBoxY * pixelRatioY);
+            box->setPosition(kBoxRestX + kBoxSpacing * index, kBoxY);
             tagBox(out, index + 1, index + 11);
             break;
     }
@@ -465,7 +438,7 @@ void ShopPopup::swipeRight() {
     }
     const float xs[] = {0, 437, 844};
     for (int i = 0; i < 3; ++i) {
-        auto move = MoveTo::create(kMoveSeconds, Vec2(xs[i], kBoxY * pixelRatioY));
+        auto move = MoveTo::create(kMoveSeconds, Vec2(xs[i], kBoxY));
         if (i < 2) {
             boxes[i].box->runAction(move);
             continue;
@@ -499,7 +472,7 @@ void ShopPopup::swipeLeft() {
     }
     const float xs[] = {437, 844, 1281};
     for (int i = 0; i < 3; ++i) {
-        auto move = MoveTo::create(kMoveSeconds, Vec2(xs[i], kBoxY * pixelRatioY));
+        auto move = MoveTo::create(kMoveSeconds, Vec2(xs[i], kBoxY));
         if (i < 2) {
             boxes[i].box->runAction(move);
             continue;
@@ -664,11 +637,6 @@ void ShopPopup::mainBoxPressed(ControlButton* sender) {
 }
 
 void ShopPopup::removeShopPopup() {
-    Ptr<ShopPopup> keep(this);
-    setTouchEnabled(false);
     if (strip) strip->setTouchEnabled(false);
-    if (GameClass* g = game()) {
-        g->currentPopup = SHOP_POPUP;
-        g->hidePopUp();
-    }
+    close();
 }

@@ -5,16 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "eng/Layer.h"
-#include "eng/SceneReader.h"
-#include "eng/Widgets.h"
+#include "ui/ModalPopup.h"
 #include "ui/XTLayer.h"
 
-class ShopPopup : public eng::Layer,
-                  public eng::MemberAssigner,
-                  public eng::SelectorResolver,
-                  public eng::NodeLoaderListener,
-                  public XTLayer::SwipeOwner {
+class ShopPopup : public ModalPopup, public XTLayer::SwipeOwner {
 public:
     enum TabKinds { TAB_HOUSES = 0, TAB_FACTORIES = 1, TAB_RESEARCH = 2, TAB_TRAINING = 3, TAB_MATERIAL = 4,
                     TAB_RECREATION = 5 };
@@ -25,10 +19,6 @@ public:
     static eng::Ptr<ShopPopup> create();
     ShopPopup();
 
-    bool onAssignMember(eng::Node* owner, const std::string& memberName, eng::Node* node) override;
-    std::function<void(eng::ControlButton*)> onResolveControlSelector(const std::string& selector) override;
-    void onNodeLoaded(eng::Node* node) override;
-    bool onTouchBegan(eng::Touch*) override { return true; }
 
     void getHouses();
     void getFactories();
@@ -39,7 +29,7 @@ public:
     // Opens on the production-material list (the HUD's and the production popup's material buttons).
     void showProductionMaterials();
 
-    void onButtonPressed(eng::ControlButton* sender);
+    void onButtonPressed(eng::ControlButton* sender) override;
     void mainBoxPressed(eng::ControlButton* box);
     void buy(eng::ControlButton* sender);
     void swipeLeft();
@@ -64,7 +54,6 @@ public:
     int pageIndex = 0;
     int itemCount = 0;
     int swipeState = 0;
-    float pixelRatioX = 1, pixelRatioY = 1;
 
     eng::Label* titalText = nullptr;
     eng::Label* houseText = nullptr;
@@ -83,6 +72,10 @@ public:
     eng::ControlButton* rightAarrowButton = nullptr;
     eng::ControlButton* leftAarrowButton = nullptr;
     eng::Layer* dummyLayer = nullptr;
+
+protected:
+    std::vector<Member> members() override;
+    void onLoaded() override;
 
 private:
     // What a box shows and whether its buy buttons start enabled.
