@@ -239,9 +239,9 @@ void MainClass::onMenuPlayButtonPressed() {
     if (analyticsEnabled) FacebookInterface::sendAnalyticsEvent("ui_action", "Play Pressed", "Play button pressed on menu");
     menuShowing = false;
     if (loadingLabel) loadingLabel->setVisible(true);
-    // Removing a button from inside its own handler: keep them alive until the call returns.
+    // The button pressed is one of them: the engine keeps a button its own handler removed
+    // alive until the frame is over.
     for (ControlButton* b : menuButtons) {
-        Ptr<ControlButton> keep(b);
         b->setVisible(false);
         b->removeFromParent();
     }
@@ -399,7 +399,7 @@ void MainClass::closeMiniGame() {
     }
     if (hud) hud->changeHud(0);
     if (miniGame) {
-        Ptr<Node> keep(miniGame);  // may be closing from inside its own handler
+        releaseAfterFrame(miniGame);  // may be closing from inside one of its buttons' handlers
         miniGame->removeFromParent();
     }
     miniGame = nullptr;
