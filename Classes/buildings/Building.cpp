@@ -300,7 +300,7 @@ std::string Building::stateText() const { return Utility::convertBuildingStateTo
 // ---------------------------------------------------------------- footprint
 
 int Building::tileIdOf(const Vec2& tile) {
-    return static_cast<int>(tile.x) * kMapHeight + static_cast<int>(tile.y);
+    return grid::tileId(static_cast<int>(tile.x), static_cast<int>(tile.y));
 }
 
 int Building::getAnchorTileId() const { return tileIdOf(anchorTile); }
@@ -356,8 +356,7 @@ bool Building::checkCollision() {
     GameClass* g = game();
     bool blocked = false;
     for (int t : currentOccupiedTiles) {
-        const int x = t / kMapHeight, y = t % kMapHeight;
-        if (x < kLowerTileBound || x > kUpperTileBound || y < kLowerTileBound || y > kUpperTileBound) blocked = true;
+        if (!grid::playable(grid::tileX(t), grid::tileY(t))) blocked = true;
         if (g && std::find(g->occupiedTiles.begin(), g->occupiedTiles.end(), t) != g->occupiedTiles.end())
             blocked = true;
         if (blocked) break;

@@ -7,6 +7,8 @@
 #include "eng/Types.h"
 #include "state/GameClass.h"
 
+#include "world/Grid.h"
+
 class World;
 class Hud;
 class QuestManager;
@@ -15,11 +17,11 @@ class DemolishPopup;
 
 namespace buildingsupport {
 
-// The square map and its playable part.
-constexpr int kMapHeight = 100;
-constexpr int kLowerTileBound = 24;
-constexpr int kUpperTileBound = 80;
-constexpr int kMainRoadColumn = 50;
+// The square map and its playable part (see world/Grid.h).
+constexpr int kMapHeight = grid::kMapSize;
+constexpr int kLowerTileBound = grid::kPlayableFirst;
+constexpr int kUpperTileBound = grid::kPlayableLast;
+constexpr int kMainRoadColumn = grid::kMainRoadColumn;
 
 GameClass* game();
 World* world();

@@ -57,7 +57,7 @@ bool Road::init() {
 void Road::setAnchorTile(const Vec2& tile) {
     anchorTile = tile;
     World* w = world();
-    tileId = w ? w->getTileID(tile) : static_cast<int>(100 * tile.x + tile.y);
+    tileId = w ? w->getTileID(tile) : grid::tileId(static_cast<int>(tile.x), static_cast<int>(tile.y));
 }
 
 void Road::setRoadType(bool top, bool right, bool btm, bool left, bool d, bool a) {

@@ -210,10 +210,12 @@ Size World::getMapSizeInTiles() const {
     return tileMap ? tileMap->getMapSize() : Size(float(mapWidth), float(mapHeight));
 }
 
-int World::getTileID(const Vec2& tile) const { return static_cast<int>(mapHeight * tile.x + tile.y); }
+int World::getTileID(const Vec2& tile) const {
+    return grid::tileId(static_cast<int>(tile.x), static_cast<int>(tile.y));
+}
 
 Vec2 World::getRowColm(int id) const {
-    return Vec2(static_cast<float>(id / mapWidth), static_cast<float>(id % mapWidth));
+    return Vec2(static_cast<float>(grid::tileX(id)), static_cast<float>(grid::tileY(id)));
 }
 
 Vec2 World::actualTilePosFromLocation(const Vec2& p) const {
@@ -503,22 +505,18 @@ long long savedNumber(const Row& r, const char* column, long long lo, long long 
 // footprint on free playable tiles. Anything else is a damaged row, skipped by the caller.
 template <class Record>
 void checkSavedPlace(const Row& r, const Record& rec, BuildingStates saved) {
-    using buildingsupport::kLowerTileBound;
-    using buildingsupport::kMapHeight;
-    using buildingsupport::kUpperTileBound;
     GameClass* g = MainClass::getInstance()->game;
     const int uid = static_cast<int>(savedNumber(r, "UID", 1, 2000000100));
-    const int tileId = static_cast<int>(savedNumber(r, "TileId", 0, kMapHeight * kMapHeight - 1));
+    const int tileId = static_cast<int>(savedNumber(r, "TileId", 0, grid::tileId(grid::kMapSize - 1, grid::kMapSize - 1)));
     for (Building* other : g->buildings)
         if (other->uid == uid) throw std::runtime_error("uid " + std::to_string(uid) + " is already standing");
-    const int ax = tileId / kMapHeight, ay = tileId % kMapHeight;
+    const int ax = grid::tileX(tileId), ay = grid::tileY(tileId);
     for (int i = 0; i < rec.rowOccupancy; ++i)
         for (int j = 0; j < rec.colOccupancy; ++j) {
             const int x = ax - i, y = ay - j;
-            if (x < kLowerTileBound || x > kUpperTileBound || y < kLowerTileBound || y > kUpperTileBound)
-                throw std::runtime_error("its footprint leaves the playable tiles");
+            if (!grid::playable(x, y)) throw std::runtime_error("its footprint leaves the playable tiles");
             // A floating building is not placed yet: it may hover over others until it is.
-            if (saved != FLOATING && contains(g->occupiedTiles, x * kMapHeight + y))
+            if (saved != FLOATING && contains(g->occupiedTiles, grid::tileId(x, y)))
                 throw std::runtime_error("its footprint overlaps a building or road");
         }
 }

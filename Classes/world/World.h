@@ -9,6 +9,7 @@
 #include "eng/Layer.h"
 #include "eng/Sprite.h"
 #include "eng/TMXTiledMap.h"
+#include "world/Grid.h"
 #include "eng/Touch.h"
 #include "state/GameClass.h"
 
@@ -100,7 +101,7 @@ public:
     eng::TMXLayer* groundLayer = nullptr;
     float buildingYOffset = 0;
     eng::Size winSize;
-    int mapWidth = 100, mapHeight = 100;
+    int mapWidth = grid::kMapSize, mapHeight = grid::kMapSize;
     eng::Size mapContentSize;
     int buildingCounter = 0;
     int roadCounter = 0;

@@ -14,7 +14,7 @@ bool parseCoordinate(const std::string& text, float& out, std::string& error) {
     try {
         size_t used = 0;
         const double v = std::stod(text, &used);
-        if (used == text.size() && std::isfinite(v) && v == std::floor(v) && v >= 0 && v < 100) {
+        if (used == text.size() && std::isfinite(v) && v == std::floor(v) && v >= 0 && v < grid::kMapSize) {
             out = static_cast<float>(v);
             return true;
         }
