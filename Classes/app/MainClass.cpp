@@ -260,6 +260,7 @@ void MainClass::initGame(float) {
     composeGame();
     game->parseGameData();
     initNotices();
+    gameStarted = true;
 
     Utility::getInstance()->playSound(Utility::SOUND_BACKGROUND);
     FacebookInterface::sendScreenviewEvent("Gameplay");

@@ -115,6 +115,8 @@ public:
     bool socialButtonsShown = false;
     bool analyticsEnabled = true;
     bool menuShowing = true;
+    // Set once the game is made and loaded: from then on every long-lived object must exist.
+    bool gameStarted = false;
 
     GameClass* game = nullptr;
     SQLHelper* sqlHelper = nullptr;

@@ -1,5 +1,6 @@
 #include "buildings/BuildingSupport.h"
 
+#include "app/GameObjects.h"
 #include "app/MainClass.h"
 #include "buildings/Building.h"
 #include "buildings/DemolishPopup.h"
@@ -9,11 +10,11 @@
 
 namespace buildingsupport {
 
-GameClass* game() { return MainClass::hasInstance() ? MainClass::getInstance()->game : nullptr; }
-World* world() { return MainClass::hasInstance() ? MainClass::getInstance()->world : nullptr; }
-Hud* hud() { return MainClass::hasInstance() ? MainClass::getInstance()->hud : nullptr; }
-QuestManager* questManager() { return MainClass::hasInstance() ? MainClass::getInstance()->questManager : nullptr; }
-SQLHelper* sqlHelper() { return MainClass::hasInstance() ? MainClass::getInstance()->sqlHelper : nullptr; }
+GameClass* game() { return objects::game(); }
+World* world() { return objects::world(); }
+Hud* hud() { return objects::hud(); }
+QuestManager* questManager() { return objects::quests(); }
+SQLHelper* sqlHelper() { return objects::sql(); }
 
 namespace {
 template <class T>

@@ -1,5 +1,6 @@
 #include "effects/QuitPopup.h"
 
+#include "app/GameObjects.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "eng/Director.h"
@@ -10,7 +11,7 @@
 using namespace eng;
 
 namespace {
-MainClass* mainScene() { return MainClass::hasInstance() ? MainClass::getInstance() : nullptr; }
+using objects::mainScene;
 }  // namespace
 
 const char* const QuitPopup::kStorePage =
@@ -27,7 +28,6 @@ void QuitPopup::onLoaded() {
 
 void QuitPopup::onButtonPressed(ControlButton* sender) {
     if (!sender) return;
-    Ptr<QuitPopup> keep(this);
     switch (sender->getTag()) {
         case TAG_RATE:
             FacebookInterface::openURL(kStorePage);

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/GameObjects.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/Building.h"
@@ -74,7 +75,7 @@ const Dispatch kGameTables[] = {
     {"Warehouse", &GameClass::parseWarehouseTable},
 };
 
-World* currentWorldLayer() { return MainClass::hasInstance() ? MainClass::getInstance()->world : nullptr; }
+World* currentWorldLayer() { return objects::world(); }
 
 std::string boolText(bool b) { return b ? "1" : "0"; }
 

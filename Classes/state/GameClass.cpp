@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/GameObjects.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/Building.h"
@@ -33,11 +34,11 @@ using eng::log;
 
 namespace {
 
-MainClass* mainScene() { return MainClass::hasInstance() ? MainClass::getInstance() : nullptr; }
-Hud* hud() { return mainScene() ? mainScene()->hud : nullptr; }
-SQLHelper* sql() { return mainScene() ? mainScene()->sqlHelper : nullptr; }
-QuestManager* quests() { return mainScene() ? mainScene()->questManager : nullptr; }
-World* worldLayer() { return mainScene() ? mainScene()->world : nullptr; }
+using objects::hud;
+using objects::mainScene;
+using objects::quests;
+using objects::sql;
+World* worldLayer() { return objects::world(); }
 
 void setHudMemberVisible(const char* name, bool visible) {
     if (Hud* h = hud())

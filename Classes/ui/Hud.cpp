@@ -1,5 +1,6 @@
 #include "ui/Hud.h"
 
+#include "app/GameObjects.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/Building.h"
@@ -20,8 +21,8 @@ using namespace eng;
 
 namespace {
 
-MainClass* mainScene() { return MainClass::hasInstance() ? MainClass::getInstance() : nullptr; }
-GameClass* game() { return mainScene() ? mainScene()->game : nullptr; }
+using objects::game;
+using objects::mainScene;
 
 const char* kFacebookPage = "https://www.facebook.com/smokestackgame";
 const char* kTwitterPage = "https://twitter.com/smokestackgame";

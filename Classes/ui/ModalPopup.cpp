@@ -1,9 +1,9 @@
 #include "ui/ModalPopup.h"
 
+#include "app/GameObjects.h"
 #include "app/MainClass.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
-#include "eng/Scheduler.h"
 #include "ui/TouchPriority.h"
 
 using namespace eng;
@@ -17,7 +17,7 @@ ModalPopup::ModalPopup(PopUpTypes kind, const std::string& name) : kind_(kind) {
     setTouchEnabled(true);
 }
 
-GameClass* ModalPopup::game() { return MainClass::hasInstance() ? MainClass::getInstance()->game : nullptr; }
+GameClass* ModalPopup::game() { return objects::game(); }
 
 bool ModalPopup::onAssignMember(Node*, const std::string& memberName, Node* node) {
     for (const Member& m : members())
@@ -36,10 +36,7 @@ void ModalPopup::onNodeLoaded(Node*) { onLoaded(); }
 void ModalPopup::close() {
     setTouchEnabled(false);
     // Usually called from one of our own buttons' handlers: stay alive until the frame is over.
-    if (Director::hasInstance()) {
-        Ptr<ModalPopup> keep(this);
-        Director::getInstance()->getScheduler()->performInGameThread([keep] {});
-    }
+    releaseAfterFrame(this);
     if (GameClass* g = game()) {
         g->currentPopup = kind_;
         g->hidePopUp();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "app/GameObjects.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/Building.h"
@@ -21,8 +22,8 @@ using namespace eng;
 
 namespace {
 
-MainClass* mainScene() { return MainClass::hasInstance() ? MainClass::getInstance() : nullptr; }
-GameClass* game() { return mainScene() ? mainScene()->game : nullptr; }
+using objects::game;
+using objects::mainScene;
 
 const Color3B kNameColour(173, 42, 47);
 const Color3B kCountColour(142, 66, 66);

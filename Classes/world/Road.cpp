@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/GameObjects.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "eng/Log.h"
@@ -12,8 +13,8 @@
 using namespace eng;
 
 namespace {
-GameClass* game() { return MainClass::hasInstance() ? MainClass::getInstance()->game : nullptr; }
-World* world() { return MainClass::hasInstance() ? MainClass::getInstance()->world : nullptr; }
+using objects::game;
+using objects::world;
 
 // The latest piece at a tile, from the zone's list.
 Road* pieceAt(const Vec2& tile) {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/GameObjects.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/Building.h"
@@ -30,8 +31,8 @@ using namespace eng;
 
 namespace {
 
-MainClass* mainScene() { return MainClass::hasInstance() ? MainClass::getInstance() : nullptr; }
-GameClass* game() { return mainScene() ? mainScene()->game : nullptr; }
+using objects::game;
+using objects::mainScene;
 
 // Pictures over the four quarters of the map, each with the corner that meets at tile (50, 50).
 struct Decoration {
