@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "app/GameObjects.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/Building.h"
@@ -228,3 +229,24 @@ TEST_F(ZoneSwitchTest, RatePromptWaitsWhileTheBankIsOpen) {
 }
 
 }  // namespace
+
+// Before the game is made a missing object is normal; after start-up it is a fault, logged
+// once, and the lookup still answers null so the caller's check keeps the game running.
+TEST_F(ZoneSwitchTest, AMissingObjectAfterStartUpIsLoggedOnceAsAFault) {
+    if (!haveBuiltDatabase()) GTEST_SKIP() << "needs the built database";
+    MainClass* m = launch();
+    EXPECT_EQ(objects::hud(), nullptr);
+    EXPECT_FALSE(logged("missing after start-up")) << "the menu has no HUD, and needs none";
+    m->onMenuPlayButtonPressed();
+    stepFrames(61);
+    ASSERT_TRUE(m->gameStarted);
+    ASSERT_EQ(objects::hud(), m->hud);
+    Hud* hud = m->hud;
+    m->hud = nullptr;
+    EXPECT_EQ(objects::hud(), nullptr);
+    EXPECT_EQ(objects::hud(), nullptr);
+    m->hud = hud;
+    int faults = 0;
+    for (const auto& line : logSnapshot()) faults += line.find("the HUD is missing after start-up") != std::string::npos;
+    EXPECT_EQ(faults, 1);
+}
