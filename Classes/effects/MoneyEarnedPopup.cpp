@@ -47,7 +47,6 @@ MoneyEarnedPopup::MoneyEarnedPopup(const std::string& text)
 }
 
 void MoneyEarnedPopup::onButtonPressed(ControlButton*) {
-    Ptr<MoneyEarnedPopup> keep(this);
     Utility::getInstance()->playSound(Utility::SOUND_BUTTON);
     if (buttonLayer) buttonLayer->setTouchEnabled(false);
     close();
