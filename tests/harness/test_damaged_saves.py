@@ -41,14 +41,17 @@ def dump(player=PLAYER, town=PLAYED_TOWN, texts=(), step=0):
             "nodes": nodes, "tutorialStep": step}
 
 
+# The tables the game ships, never a copy kept here.
+SCHEMA = Path(__file__).resolve().parents[2] / "content" / "db" / "schema.sql"
+
+
 def make_db(path, player=PLAYER, uids=(101, 102, 131, 132)):
     c = sqlite3.connect(path, isolation_level=None)
-    c.execute("CREATE TABLE PlayerHUD (Level, Coins, XP, BMCash, Conmat, TotalWorkers, AssignedWorkers, Music)")
+    c.executescript(SCHEMA.read_text())
     c.execute("INSERT INTO PlayerHUD VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
               tuple(player[f] for f in ("level", "coins", "xp", "bmCash", "conmat", "totalWorkers",
                                         "assignedWorkers")))
-    c.execute("CREATE TABLE Buildings (UID, World)")
-    c.executemany("INSERT INTO Buildings VALUES (?, 0)", [(u,) for u in uids])
+    c.executemany("INSERT INTO Buildings (UID, World) VALUES (?, 0)", [(u,) for u in uids])
     c.close()
 
 
