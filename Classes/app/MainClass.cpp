@@ -285,55 +285,48 @@ void MainClass::initWorld() {
     world = w;
 }
 
+namespace {
+// A layer of the game read from its scene file as its registered class; when the file is
+// missing or names something else, a plain one made in code (it lays itself out). `quiet`:
+// a missing file is expected and only a debug line.
+template <class T>
+Ptr<T> readLayer(const char* className, const char* sceneFile, bool quiet) {
+    SceneReader* reader = SceneReader::getInstance();
+    reader->registerClass(className, [] { return Ptr<Node>(T::create()); });
+    const std::string file = Utility::ccbiPath + sceneFile;
+    Ptr<Node> node;
+    if (!quiet || FileUtils::getInstance()->isFileExist(file)) node = reader->readNodeGraphFromFile(file);
+    if (auto* found = dynamic_cast<T*>(node.get())) return Ptr<T>(found);
+    if (quiet)
+        log("%s: no scene file, made in code", file.c_str());
+    else
+        logWarning("%s could not be read: %s", sceneFile, reader->lastError().c_str());
+    return T::create();
+}
+}  // namespace
+
 void MainClass::initClouds() {
     if (clouds) return;
-    SceneReader::getInstance()->registerClass("CloudAnimation", [] { return Ptr<Node>(Clouds::create()); });
-    Ptr<Node> node = SceneReader::getInstance()->readNodeGraphFromFile(Utility::ccbiPath + "cloud_animation.ccbi");
-    auto* c = dynamic_cast<Clouds*>(node.get());
-    if (!c) {
-        // The scene file is an optional frame for the clouds; they work without it.
-        auto fresh = Clouds::create();
-        node = fresh;
-        c = fresh;
-    }
-    addChild(node, Z_CLOUDS);
-    clouds = c;
+    // The scene file is an optional frame for the clouds; they work without it.
+    auto c = readLayer<Clouds>("CloudAnimation", "cloud_animation.ccbi", true);
+    addChild(c, Z_CLOUDS);
+    clouds = c.get();
 }
 
 void MainClass::initHUD() {
-    SceneReader::getInstance()->registerClass("Hud", [] { return Ptr<Node>(Hud::create()); });
-    Ptr<Node> node = SceneReader::getInstance()->readNodeGraphFromFile(Utility::ccbiPath + "hud.ccbi");
-    auto* h = dynamic_cast<Hud*>(node.get());
-    if (!h) {
-        logWarning("hud.ccbi could not be read: %s", SceneReader::getInstance()->lastError().c_str());
-        auto fresh = Hud::create();
-        node = fresh;
-        h = fresh;
-    }
-    addChild(node, Z_HUD);
-    hud = h;
+    auto h = readLayer<Hud>("Hud", "hud.ccbi", false);
+    addChild(h, Z_HUD);
+    hud = h.get();
     hud->changeHud(0);
     schedule([this](float dt) { questAnimDisplay(dt); }, "questAnimDisplay", 6.0f);
     schedule([this](float dt) { askToRate(dt); }, "askToRate", 600.0f);
 }
 
 void MainClass::initTutorial() {
-    SceneReader::getInstance()->registerClass("Tutorial", [] { return Ptr<Node>(TutorialScreen::create()); });
     // The tutorial has no scene file yet and lays itself out; a missing one is no warning.
-    const std::string file = Utility::ccbiPath + "tutorial.ccbi";
-    Ptr<Node> node;
-    if (FileUtils::getInstance()->isFileExist(file))
-        node = SceneReader::getInstance()->readNodeGraphFromFile(file);
-    else
-        log("%s: no scene file, the tutorial uses its own layout", file.c_str());
-    auto* t = dynamic_cast<TutorialScreen*>(node.get());
-    if (!t) {
-        auto fresh = TutorialScreen::create();
-        node = fresh;
-        t = fresh;
-    }
-    addChild(node, Z_TUTORIAL);
-    tutorialScreen = t;
+    auto t = readLayer<TutorialScreen>("Tutorial", "tutorial.ccbi", true);
+    addChild(t, Z_TUTORIAL);
+    tutorialScreen = t.get();
 }
 
 void MainClass::onGameLoaded() {
