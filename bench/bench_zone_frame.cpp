@@ -7,7 +7,6 @@
 // The built art is used where it exists (SMOKESTACK_ASSET_DIR or the build's Resources);
 // any picture, sheet or map it lacks is generated here at the size the game expects.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,8 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +21,6 @@
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/Building.h"
-#include "effects/Clouds.h"
 #include "eng/Backend.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
@@ -34,6 +30,7 @@
 #include "state/GameClass.h"
 #include "world/Road.h"
 #include "world/World.h"
+#include "../tests/support/AssetFixtures.h"
 
 #ifndef SMOKESTACK_ASSET_DIR_DEFAULT
 #define SMOKESTACK_ASSET_DIR_DEFAULT ""
@@ -69,75 +66,57 @@ struct Zone {
 
 bool exists(const std::string& rel) { return FileUtils::getInstance()->isFileExist(rel); }
 
-void savePng(const std::string& path, int w, int h, const std::function<Uint32(int, int, SDL_PixelFormat*)>& px) {
-    fs::create_directories(fs::path(path).parent_path());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = px(x, y, s->format);
-    IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-}
-
 // A diamond of tile size, shaded a little so neighbouring tiles differ.
-Uint32 diamond(int x, int y, int w, int h, SDL_PixelFormat* f, Uint8 r, Uint8 g, Uint8 b) {
+fixtures::Argb diamond(int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
     float d = std::abs(x + 0.5f - w / 2.0f) / (w / 2.0f) + std::abs(y + 0.5f - h / 2.0f) / (h / 2.0f);
-    if (d > 1) return SDL_MapRGBA(f, 0, 0, 0, 0);
+    if (d > 1) return 0;
     Uint8 k = Uint8(200 + 55 * (1 - d));
-    return SDL_MapRGBA(f, Uint8(r * k / 255), Uint8(g * k / 255), Uint8(b * k / 255), 255);
+    return fixtures::argb(Uint8(r * k / 255), Uint8(g * k / 255), Uint8(b * k / 255));
 }
 
 // A box with a roof: an opaque picture that stands on its bottom edge.
 void building(Zone& z, const std::string& rel, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
     if (exists(rel)) return;
-    savePng(z.standIns + rel, w, h, [&](int x, int y, SDL_PixelFormat* f) {
+    fixtures::writePng(z.standIns + rel, w, h, [&](int x, int y) {
         bool roof = y < h / 3 && std::abs(x - w / 2) > (y * w / 2) / (h / 3);
-        return roof ? SDL_MapRGBA(f, 0, 0, 0, 0) : SDL_MapRGBA(f, r, Uint8(g - y % 32), b, 255);
+        return roof ? fixtures::Argb(0) : fixtures::argb(r, Uint8(g - y % 32), b);
     });
     ++z.generated;
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path) << text;
 }
 
 void standInArt(Zone& z) {
     const std::string game = Utility::gameAssetsPath;
     if (!exists(game + "map/tile_map.tmx")) {
-        savePng(z.standIns + game + "map/ground.png", 512, 64, [](int x, int y, SDL_PixelFormat* f) {
+        fixtures::writePng(z.standIns + game + "map/ground.png", 512, 64, [](int x, int y) {
             const Uint8 shades[4][3] = {{96, 168, 64}, {88, 160, 60}, {104, 176, 70}, {92, 150, 58}};
             const Uint8* c = shades[x / 128];
-            return diamond(x % 128, y, 128, 64, f, c[0], c[1], c[2]);
+            return diamond(x % 128, y, 128, 64, c[0], c[1], c[2]);
         });
         std::ostringstream ground, grid;
         for (int i = 0; i < 100 * 100; ++i) {
             ground << (i ? "," : "") << 1 + (i * 7 + i / 100) % 4;
             grid << (i ? "," : "") << 0;
         }
-        writeText(z.standIns + game + "map/tile_map.tmx",
-                  "<?xml version=\"1.0\"?>\n<map orientation=\"isometric\" width=\"100\" height=\"100\" tilewidth=\"128\" "
-                  "tileheight=\"64\">\n <tileset firstgid=\"1\" name=\"ground\" tilewidth=\"128\" tileheight=\"64\" "
-                  "tilecount=\"4\" columns=\"4\"><image source=\"ground.png\" width=\"512\" height=\"64\"/></tileset>\n"
-                  " <layer name=\"Ground\" width=\"100\" height=\"100\"><data encoding=\"csv\">" +
-                      ground.str() + "</data></layer>\n <layer name=\"Grid\" width=\"100\" height=\"100\" visible=\"0\">"
-                      "<data encoding=\"csv\">" + grid.str() + "</data></layer>\n</map>\n");
+        fixtures::writeBytes(
+            z.standIns + game + "map/tile_map.tmx",
+            "<?xml version=\"1.0\"?>\n<map orientation=\"isometric\" width=\"100\" height=\"100\" tilewidth=\"128\" "
+            "tileheight=\"64\">\n <tileset firstgid=\"1\" name=\"ground\" tilewidth=\"128\" tileheight=\"64\" "
+            "tilecount=\"4\" columns=\"4\"><image source=\"ground.png\" width=\"512\" height=\"64\"/></tileset>\n"
+            " <layer name=\"Ground\" width=\"100\" height=\"100\"><data encoding=\"csv\">" +
+                ground.str() + "</data></layer>\n <layer name=\"Grid\" width=\"100\" height=\"100\" visible=\"0\">"
+                "<data encoding=\"csv\">" + grid.str() + "</data></layer>\n</map>\n");
         z.generated += 2;
     }
     if (!exists(game + "road_sprites.plist")) {
-        std::string frames;
+        std::vector<fixtures::SheetFrame> frames;
         for (int i = 1; i < 16; ++i) {
             std::string name;
             for (int bit = 3; bit >= 0; --bit) name += (i >> bit) & 1 ? '1' : '0';
-            frames += "<key>" + name + ".png</key><dict><key>frame</key><string>{{" + std::to_string(128 * (i - 1)) +
-                      ",0},{128,64}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
-                      "<key>sourceSize</key><string>{128,64}</string></dict>";
+            frames.push_back(fixtures::frameAt(name + ".png", 128 * (i - 1), 0, 128, 64));
         }
-        savePng(z.standIns + game + "road_sprites.png", 128 * 15, 64,
-                [](int x, int y, SDL_PixelFormat* f) { return diamond(x % 128, y, 128, 64, f, 90, 90, 96); });
-        writeText(z.standIns + game + "road_sprites.plist",
-                  "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
-                      "</dict><key>metadata</key><dict><key>textureFileName</key><string>road_sprites.png</string>"
-                      "</dict></dict></plist>\n");
+        fixtures::writePng(z.standIns + game + "road_sprites.png", 128 * 15, 64,
+                           [](int x, int y) { return diamond(x % 128, y, 128, 64, 90, 90, 96); });
+        fixtures::writePlist(z.standIns + game + "road_sprites.plist", "road_sprites.png", frames);
         z.generated += 2;
     }
     // The frame: each quarter of the map, drawn at twice its size, clear in the middle.
@@ -146,12 +125,12 @@ void standInArt(Zone& z) {
             const std::string name = kind + std::to_string(q) + ".png";
             if (exists(game + "map/" + name) || exists(game + name)) continue;
             const bool effect = kind[5] == 'e';
-            savePng(z.standIns + game + "map/" + name, 3200, 1600, [&](int x, int y, SDL_PixelFormat* f) {
+            fixtures::writePng(z.standIns + game + "map/" + name, 3200, 1600, [&](int x, int y) {
                 // Distance from the corner that meets the map's middle, in quarter widths.
                 float u = (q == 1 || q == 3 ? 3200 - x : x) / 3200.0f, v = (q <= 2 ? 1600 - y : y) / 1600.0f;
                 bool border = u + v > 0.86f;
-                if (!border) return SDL_MapRGBA(f, 0, 0, 0, 0);
-                return effect ? SDL_MapRGBA(f, 255, 255, 255, 30) : SDL_MapRGBA(f, 40, Uint8(110 + (x ^ y) % 40), 50, 255);
+                if (!border) return fixtures::Argb(0);
+                return effect ? fixtures::argb(255, 255, 255, 30) : fixtures::argb(40, Uint8(110 + (x ^ y) % 40), 50);
             });
             ++z.generated;
         }
@@ -161,9 +140,9 @@ void standInArt(Zone& z) {
     building(z, Utility::trainingBuildingPath + "tea_training.png", 230, 200, 240, 200, 90);
     building(z, Utility::rcBuildingPath + "oak_tree_rc.png", 64, 128, 40, 150, 50);
     if (!exists(Utility::commonAssetsPath + "cloud.png")) {
-        savePng(z.standIns + Utility::commonAssetsPath + "cloud.png", 400, 200, [](int x, int y, SDL_PixelFormat* f) {
+        fixtures::writePng(z.standIns + Utility::commonAssetsPath + "cloud.png", 400, 200, [](int x, int y) {
             float d = std::pow((x - 200) / 200.0f, 2) + std::pow((y - 100) / 100.0f, 2);
-            return SDL_MapRGBA(f, 255, 255, 255, d < 1 ? Uint8(220 * (1 - d)) : 0);
+            return fixtures::argb(255, 255, 255, d < 1 ? Uint8(220 * (1 - d)) : 0);
         });
         ++z.generated;
     }
@@ -259,13 +238,10 @@ Zone& zone() {
 
         z.main = MainClass::getInstance();
         z.dir->runWithScene(z.main);
-        z.main->game = new GameClass();
-        z.main->game->currentWorld = EAST_ZONE;
-        z.main->initWorld();
+        GameComposition parts;  // the map and the clouds, no HUD
+        parts.hud = false;
+        z.main->composeGame(parts);
         z.world = z.main->world;
-        auto clouds = Clouds::create();
-        z.main->addChild(clouds, 8);
-        z.main->clouds = clouds;
         buildZone(z);
         return z;
     }();

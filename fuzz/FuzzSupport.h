@@ -2,8 +2,6 @@
 // What the fuzz targets share: a quiet engine log, a small headless director, a scratch
 // folder of the process's own (removed when it exits normally) and plain pictures for the
 // loaders to find there. Header-only, so each target stays one .cpp file.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,10 +12,12 @@
 
 #include "eng/Backend.h"
 #include "eng/Director.h"
+#include "eng/FileUtils.h"
 #include "eng/Layer.h"
 #include "eng/Log.h"
 #include "eng/Sprite.h"
 #include "eng/Texture.h"
+#include "../tests/support/AssetFixtures.h"
 
 namespace fuzz {
 
@@ -47,16 +47,9 @@ inline void writeFile(const std::string& path, const std::string& text) {
 
 // A picture of solid squares, so that every part of it has something to show.
 inline void writePicture(const std::string& path, int w, int h) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) std::abort();
-    for (int y = 0; y < h; y += 16)
-        for (int x = 0; x < w; x += 16) {
-            SDL_Rect r{x, y, 16, 16};
-            SDL_FillRect(s, &r, ((x + y) / 16) % 2 ? 0xff3070c0u : 0x80e0a030u);
-        }
-    if (IMG_SavePNG(s, path.c_str()) != 0) std::abort();
-    SDL_FreeSurface(s);
+    fixtures::writePng(path, w, h, [](int x, int y) {
+        return ((x / 16 + y / 16) % 2) ? fixtures::argb(0x30, 0x70, 0xc0) : fixtures::argb(0xe0, 0xa0, 0x30, 0x80);
+    });
 }
 
 // The engine logs every oddity it reads past; printing them all would be most of the run.
@@ -84,6 +77,14 @@ inline void startDirector(int w = 320, int h = 180) {
         eng::Director::destroyInstance();
         eng::TextureCache::getInstance()->removeAll();
     });
+}
+
+// A loader target's start: the quiet log, the director, and the scratch folder as the only
+// place files are looked for.
+inline void startInScratch() {
+    quietLog();
+    startDirector();
+    eng::FileUtils::getInstance()->setSearchPaths({scratchDir()});
 }
 
 // Puts `node` on a fresh running scene, draws one frame and takes the scene down again.

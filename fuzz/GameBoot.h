@@ -9,16 +9,11 @@
 #include "FuzzSupport.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
-#include "effects/Feedback.h"
 #include "eng/FileUtils.h"
 #include "eng/JavaBridge.h"
 #include "persistence/CoreXMLParser.h"
-#include "persistence/DataTransfer.h"
-#include "persistence/SQLHelper.h"
 #include "platform/FacebookInterface.h"
-#include "quests/QuestManager.h"
 #include "state/GameClass.h"
-#include "ui/Hud.h"
 
 namespace fuzz {
 
@@ -55,20 +50,10 @@ public:
     void loadGame() {
         MainClass* m = MainClass::getInstance();
         eng::Director::getInstance()->runWithScene(m);
-        m->sqlHelper = new SQLHelper();
-        m->dataTransfer = new DataTransfer();
-        m->questManager = new QuestManager();
-        m->game = new GameClass();
-        m->sqlHelper->game = m->game;
-        m->game->currentWorld = EAST_ZONE;
-        m->initWorld();
-        auto hud = Hud::create();
-        m->addChild(hud, 9);
-        m->hud = hud;
-        auto feedback = Feedback::create();
-        m->addChild(feedback, 10000);
-        m->feedback = feedback;
-        m->game->parseGameData();
+        GameComposition parts;
+        parts.clouds = false;
+        parts.notices = true;  // before loading, so the load's notices show at once
+        m->composeGame(parts)->parseGameData();
         for (int i = 0; i < 3; ++i) eng::Director::getInstance()->stepFrame(i == 2);
     }
 

@@ -5,16 +5,13 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "eng/FileUtils.h"
 #include "eng/Widgets.h"
 
 namespace {
 
 void setUp() {
-    fuzz::quietLog();
-    fuzz::startDirector();
+    fuzz::startInScratch();
     fuzz::writePicture(fuzz::scratchDir() + "font.png", 256, 256);
-    eng::FileUtils::getInstance()->setSearchPaths({fuzz::scratchDir()});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "GameBoot.h"
+#include "persistence/SQLHelper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::GameBoot* boot = new fuzz::GameBoot();

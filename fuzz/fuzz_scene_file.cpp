@@ -42,11 +42,9 @@ void setUp() {
     const std::string dir = fuzz::scratchDir();
     fuzz::writePicture(dir + "button.png", 96, 48);
     fuzz::writePicture(dir + "sheet.png", 256, 256);
-    fuzz::writeFile(dir + "sheet.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>frames</key><dict>
-<key>a.png</key><dict><key>frame</key><string>{{0,0},{64,32}}</string><key>rotated</key><false/></dict>
-<key>b.png</key><dict><key>frame</key><string>{{64,0},{32,64}}</string><key>rotated</key><true/></dict>
-</dict><key>metadata</key><dict><key>textureFileName</key><string>sheet.png</string></dict></dict></plist>)");
+    fixtures::writePlist(dir + "sheet.plist", "sheet.png",
+                         {{"a.png", fixtures::rect(0, 0, 64, 32), "", false, "", ""},
+                          {"b.png", fixtures::rect(64, 0, 32, 64), "", true, "", ""}});
     fuzz::writePicture(dir + "font.png", 128, 128);
     fuzz::writeFile(dir + "font.fnt", "info size=20\ncommon lineHeight=24\npage id=0 file=\"font.png\"\n"
                                       "char id=49 x=0 y=0 width=10 height=16 xadvance=11\n"

@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "eng/FileUtils.h"
 #include "eng/Sprite.h"
 #include "eng/Widgets.h"
 
 namespace {
 
 void setUp() {
-    fuzz::quietLog();
-    fuzz::startDirector();
+    fuzz::startInScratch();
     fuzz::writePicture(fuzz::scratchDir() + "sheet.png", 256, 256);
-    eng::FileUtils::getInstance()->setSearchPaths({fuzz::scratchDir()});
 }
 
 // The frame names the text could hold: every <key> followed by a <dict>. Which of them

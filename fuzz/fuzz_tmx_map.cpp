@@ -5,14 +5,12 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "eng/FileUtils.h"
 #include "eng/TMXTiledMap.h"
 
 namespace {
 
 void setUp() {
-    fuzz::quietLog();
-    fuzz::startDirector();
+    fuzz::startInScratch();
     const std::string dir = fuzz::scratchDir();
     fuzz::writePicture(dir + "ground_tiles.png", 768, 96);  // the shipped maps' tileset
     fuzz::writePicture(dir + "tiles.png", 128, 64);
@@ -28,7 +26,6 @@ void setUp() {
  <tile id="0"><image source="tree.png" width="64" height="96"/></tile>
  <tile id="1"><image source="rock.png" width="32" height="32"/></tile>
 </tileset>)");
-    eng::FileUtils::getInstance()->setSearchPaths({dir});
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "eng/Renderer.h"
 #include "eng/Sprite.h"
 #include "eng/Texture.h"
+#include "../support/ColourChecks.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -81,14 +82,7 @@ protected:
     Ptr<Scene> scene;
 };
 
-::testing::AssertionResult near(Color4B got, Color4B want, int tol = 2) {
-    auto d = [](int a, int b) { return std::abs(a - b); };
-    if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b)
-                                         << ") want (" << int(want.r) << "," << int(want.g) << "," << int(want.b)
-                                         << ")";
-}
+::testing::AssertionResult near(Color4B got, Color4B want, int tol = 2) { return colours::within(got, want, tol); }
 
 const Color4B kRed(255, 0, 0, 255), kBlue(0, 0, 255, 255), kBlack(0, 0, 0, 255), kWhite(255, 255, 255, 255);
 

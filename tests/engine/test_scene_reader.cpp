@@ -1,6 +1,4 @@
 // Scene files: building, binding by name, selectors, the loaded call, errors.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +21,8 @@
 #include "eng/Sprite.h"
 #include "eng/Texture.h"
 #include "eng/Widgets.h"
+#include "../support/AssetFixtures.h"
+#include "../support/TempFolder.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -631,25 +631,7 @@ TEST_F(SceneReaderTest, MangledFilesNeverCrash) {
 
 // ------------------------------------------------------------------ files
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/scene_reader_XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    void write(const std::string& rel, const std::string& text) const {
-        fs::create_directories(fs::path(path_ + "/" + rel).parent_path());
-        std::ofstream(path_ + "/" + rel, std::ios::binary) << text;
-    }
-
-private:
-    std::string path_;
-};
+using TempDir = testdirs::TempFolder;
 
 class SearchPathScope {
 public:
@@ -725,39 +707,11 @@ protected:
         SceneReaderTest::SetUp();
         Director::getInstance()->setBackend(createHeadlessBackend(320, 180));
         Director::getInstance()->setDesignResolutionSize(1280, 720);
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 6, 32, SDL_PIXELFORMAT_ARGB8888);
-        ASSERT_NE(s, nullptr);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 0, 255));
-        ASSERT_EQ(IMG_SavePNG(s, (dir.path() + "/red.png").c_str()), 0);
-        SDL_FreeSurface(s);
-        SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 0, 0, 255, 255));
-        ASSERT_EQ(IMG_SavePNG(sheet, (dir.path() + "/mini.png").c_str()), 0);
-        SDL_FreeSurface(sheet);
-        dir.write("mini.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-  <key>frames</key>
-  <dict>
-    <key>dot.png</key>
-    <dict>
-      <key>frame</key><string>{{2,2},{10,4}}</string>
-      <key>offset</key><string>{0,0}</string>
-      <key>rotated</key><false/>
-      <key>sourceColorRect</key><string>{{0,0},{10,4}}</string>
-      <key>sourceSize</key><string>{10,4}</string>
-    </dict>
-  </dict>
-  <key>metadata</key>
-  <dict>
-    <key>format</key><integer>2</integer>
-    <key>textureFileName</key><string>mini.png</string>
-    <key>size</key><string>{16,16}</string>
-  </dict>
-</dict>
-</plist>
-)");
+        fixtures::writePng(dir.path() + "/red.png", 8, 6, fixtures::argb(255, 0, 0));
+        fixtures::writePng(dir.path() + "/mini.png", 16, 16, fixtures::argb(0, 0, 255));
+        fixtures::writePlist(dir.path() + "/mini.plist", "mini.png",
+                             {{"dot.png", fixtures::rect(2, 2, 10, 4), "{0,0}", false, fixtures::pair(10, 4),
+                               fixtures::rect(0, 0, 10, 4)}});
     }
     void TearDown() override {
         SpriteFrameCache::getInstance()->removeAll();

@@ -1,6 +1,5 @@
 // Sprite sheets (.plist), frames, animations and sprites, drawn headless.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,10 +12,11 @@
 #include "eng/Layer.h"
 #include "eng/Renderer.h"
 #include "eng/Sprite.h"
-#include "PngFixture.h"
+#include "../support/AssetFixtures.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
+using fixtures::writePng;
 
 namespace {
 
@@ -25,18 +25,13 @@ void writeText(const fs::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
-std::string frameEntry(const std::string& name, const std::string& rect, const std::string& offset,
-                       bool rotated, const std::string& source) {
-    return "<key>" + name + "</key><dict><key>frame</key><string>" + rect +
-           "</string><key>offset</key><string>" + offset + "</string><key>rotated</key>" +
-           (rotated ? "<true/>" : "<false/>") + "<key>sourceColorRect</key><string>{{0,0},{1,1}}</string>" +
-           "<key>sourceSize</key><string>" + source + "</string></dict>";
+fixtures::SheetFrame frameEntry(const std::string& name, const std::string& rect, const std::string& offset,
+                               bool rotated, const std::string& source) {
+    return {name, rect, offset, rotated, source, "{{0,0},{1,1}}"};
 }
 
-std::string plist(const std::string& frames, const std::string& texture) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
-           frames + "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>" +
-           "<key>textureFileName</key><string>" + texture + "</string></dict></dict></plist>\n";
+std::string plist(const std::vector<fixtures::SheetFrame>& frames, const std::string& texture) {
+    return fixtures::plistText(texture, frames);
 }
 
 const Uint32 RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
@@ -77,10 +72,10 @@ protected:
         // A decoy of the same name where the search path would find it first.
         writePng(root / "pic.png", 8, 8, {{{0, 0, 8, 8}, WHITE}});
         writeText(root / "sheets/sheet.plist",
-                  plist(frameEntry("red.png", "{{0,0},{16,16}}", "{0,0}", false, "{16,16}") +
-                            frameEntry("trim.png", "{{16,0},{16,16}}", "{8,8}", false, "{32,32}") +
-                            frameEntry("rot.png", "{{32,0},{8,4}}", "{0,0}", true, "{8,4}") +
-                            frameEntry("half.png", "{{48,0},{16,16}}", "{0,0}", false, "{16,16}"),
+                  plist({frameEntry("red.png", "{{0,0},{16,16}}", "{0,0}", false, "{16,16}"),
+                      frameEntry("trim.png", "{{16,0},{16,16}}", "{8,8}", false, "{32,32}"),
+                      frameEntry("rot.png", "{{32,0},{8,4}}", "{0,0}", true, "{8,4}"),
+                      frameEntry("half.png", "{{48,0},{16,16}}", "{0,0}", false, "{16,16}")},
                         "pic.png"));
     }
     Color4B pixel(int x, int y) {
@@ -153,27 +148,27 @@ TEST_F(SpriteTest, DamagedSheetsFailOrSkipTheBadFrames) {
     writePng(root / "p.png", 32, 32, {{{0, 0, 32, 32}, RED}});
     const BadSheet cases[] = {
         {"not xml", "<plist><dict><key>frames", false, {}},
-        {"no frames", plist("", "p.png").replace(plist("", "p.png").find("frames"), 6, "framez"), false, {}},
-        {"missing picture", plist(frameEntry("a.png", "{{0,0},{4,4}}", "{0,0}", false, "{4,4}"), "nothere.png"),
+        {"no frames", plist({}, "p.png").replace(plist({}, "p.png").find("frames"), 6, "framez"), false, {}},
+        {"missing picture", plist({frameEntry("a.png", "{{0,0},{4,4}}", "{0,0}", false, "{4,4}")}, "nothere.png"),
          false, {}},
         {"rect past the picture",
-         plist(frameEntry("ok.png", "{{0,0},{4,4}}", "{0,0}", false, "{4,4}") +
-                   frameEntry("far.png", "{{30,30},{8,8}}", "{0,0}", false, "{8,8}") +
-                   frameEntry("turned.png", "{{0,20},{16,4}}", "{0,0}", true, "{16,4}"),
+         plist({frameEntry("ok.png", "{{0,0},{4,4}}", "{0,0}", false, "{4,4}"),
+                frameEntry("far.png", "{{30,30},{8,8}}", "{0,0}", false, "{8,8}"),
+                frameEntry("turned.png", "{{0,20},{16,4}}", "{0,0}", true, "{16,4}")},
                "p.png"),
          true, {"ok.png"}},
         {"garbled rects",
-         plist(frameEntry("ok2.png", "{{1,1},{2,2}}", "{0,0}", false, "{2,2}") +
-                   frameEntry("three.png", "{{1,1},{2}}", "{0,0}", false, "{2,2}") +
-                   frameEntry("words.png", "{{a,b},{c,d}}", "{0,0}", false, "{2,2}") +
-                   frameEntry("zero.png", "{{0,0},{0,5}}", "{0,0}", false, "{2,2}"),
+         plist({frameEntry("ok2.png", "{{1,1},{2,2}}", "{0,0}", false, "{2,2}"),
+                frameEntry("three.png", "{{1,1},{2}}", "{0,0}", false, "{2,2}"),
+                frameEntry("words.png", "{{a,b},{c,d}}", "{0,0}", false, "{2,2}"),
+                frameEntry("zero.png", "{{0,0},{0,5}}", "{0,0}", false, "{2,2}")},
                "p.png"),
          true, {"ok2.png"}},
         {"numbers that are no numbers",
-         plist(frameEntry("ok3.png", "{{0,0},{4,4}}", "{3,nan}", false, "{1e30,1e30}") +
-                   frameEntry("nan.png", "{{nan,0},{4,4}}", "{0,0}", false, "{4,4}") +
-                   frameEntry("inf.png", "{{0,0},{inf,4}}", "{0,0}", false, "{4,4}") +
-                   frameEntry("huge.png", "{{-1e30,0},{1e30,4}}", "{0,0}", false, "{4,4}"),
+         plist({frameEntry("ok3.png", "{{0,0},{4,4}}", "{3,nan}", false, "{1e30,1e30}"),
+                frameEntry("nan.png", "{{nan,0},{4,4}}", "{0,0}", false, "{4,4}"),
+                frameEntry("inf.png", "{{0,0},{inf,4}}", "{0,0}", false, "{4,4}"),
+                frameEntry("huge.png", "{{-1e30,0},{1e30,4}}", "{0,0}", false, "{4,4}")},
                "p.png"),
          true, {"ok3.png"}},
     };

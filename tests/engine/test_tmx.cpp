@@ -1,7 +1,6 @@
 // Tiled maps: the layer encodings, tilesets in and out of the map, flip bits, where the
 // cells land, and that a layer only sends the cells on screen to the renderer.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,6 +25,9 @@
 #include "eng/Renderer.h"
 #include "eng/TMXTiledMap.h"
 #include "eng/Texture.h"
+#include "../support/AssetFixtures.h"
+#include "../support/ColourChecks.h"
+#include "../support/TempFolder.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -35,14 +37,7 @@ namespace {
 const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255),
     kBlack(0, 0, 0, 255);
 
-::testing::AssertionResult near(Color4B got, Color4B want, int tol = 8) {
-    auto d = [](int a, int b) { return std::abs(a - b); };
-    if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b)
-                                         << ") want (" << int(want.r) << "," << int(want.g) << "," << int(want.b)
-                                         << ")";
-}
+::testing::AssertionResult near(Color4B got, Color4B want, int tol = 8) { return colours::within(got, want, tol); }
 
 std::string csv(const std::vector<uint32_t>& cells) {
     std::string s = "\n";
@@ -95,9 +90,7 @@ std::string deflated(const std::string& raw, int windowBits) {
 class TmxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/smokestack-tmx-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = testdirs::makeTempFolder("smokestack-tmx");
         director = Director::getInstance();
         director->setBackend(createHeadlessBackend(1280, 720));
         director->setDesignResolutionSize(1280, 720);
@@ -109,24 +102,18 @@ protected:
         scene.reset();
         TextureCache::getInstance()->removeAll();
         Director::destroyInstance();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        testdirs::removeFolder(dir);
     }
 
     // A picture whose texel (x, y) (y down) has the colour `fn` gives.
     void writePng(const std::string& name, int w, int h, const std::function<Color4B(int, int)>& fn) {
-        fs::create_directories(fs::path(dir + "/" + name).parent_path());
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                Color4B c = fn(x, y);
-                static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
-            }
-        ASSERT_EQ(IMG_SavePNG(s, (dir + "/" + name).c_str()), 0) << IMG_GetError();
-        SDL_FreeSurface(s);
+        fixtures::writePng(dir + "/" + name, w, h, [&fn](int x, int y) {
+            const Color4B c = fn(x, y);
+            return fixtures::argb(c.r, c.g, c.b, c.a);
+        });
     }
     void writeSolidPng(const std::string& name, int w, int h, Color4B c) {
-        writePng(name, w, h, [c](int, int) { return c; });
+        fixtures::writePng(dir + "/" + name, w, h, fixtures::argb(c.r, c.g, c.b, c.a));
     }
     void writeText(const std::string& name, const std::string& text) {
         fs::create_directories(fs::path(dir + "/" + name).parent_path());

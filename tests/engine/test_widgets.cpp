@@ -1,7 +1,6 @@
 // Labels (TrueType and bitmap), 9-slice sprites, buttons, menus, progress indicators and
 // clipping, drawn and touched headless.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,10 +13,11 @@
 #include "eng/Renderer.h"
 #include "eng/Touch.h"
 #include "eng/Widgets.h"
-#include "PngFixture.h"
+#include "../support/AssetFixtures.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
+using fixtures::writePng;
 
 namespace {
 

@@ -4,10 +4,10 @@
 // places exactly the buildings it talks about.
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../support/TestDatabase.h"
 #include "GameFixture.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
@@ -20,26 +20,18 @@
 #include "quests/QuestManager.h"
 #include "state/GameClass.h"
 
-#ifndef SMOKESTACK_TEST_SOURCE_DIR
-#define SMOKESTACK_TEST_SOURCE_DIR "."
-#endif
-
 class BuildingFixture : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
         main = launch();
-        game = new GameClass();
-        main->game = game;
-        main->questManager = new QuestManager();
-        main->sqlHelper->game = game;
-        makeWorkingCopyFromSchema();
-        auto fb = Feedback::create();
-        main->addChild(fb, 10000);
-        main->feedback = fb;
+        // An empty game database with every table, where the game keeps its working copy.
+        ASSERT_TRUE(testdb::makeDatabase(main->sqlHelper->workingCopyPath()));
+        beforeComposing();
+        game = main->composeGame(composition());
         auto layer = eng::Layer::create();
         layer->setName("testMap");
-        main->addChild(layer, 0);
+        main->addChild(layer, Z_MAP);
         map = layer;
         Utility::isMusicOn = true;
         game->constructionXP = 25;
@@ -50,20 +42,17 @@ protected:
         game->gameText["demolision_cost"] = "You get back ";
     }
 
-    // An empty game database with every table, where the game keeps its working copy.
-    void makeWorkingCopyFromSchema() {
-        const char* src = std::getenv("SMOKESTACK_SOURCE_DIR");
-        const std::string schemaPath = std::string(src ? src : SMOKESTACK_TEST_SOURCE_DIR) + "/content/db/schema.sql";
-        bool ok = false;
-        const std::string schema = eng::FileUtils::getInstance()->getDataFromFile(schemaPath, &ok);
-        ASSERT_TRUE(ok) << "no schema at " << schemaPath;
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(main->sqlHelper->workingCopyPath().c_str(), &db), SQLITE_OK);
-        char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, schema.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(db);
+    // The state objects and the notice layer; the buildings stand on a plain layer of our own.
+    virtual GameComposition composition() const {
+        GameComposition parts;
+        parts.world = false;
+        parts.clouds = false;
+        parts.hud = false;
+        parts.notices = true;
+        return parts;
     }
+    // Files and rows that the composed parts read, once the database is there.
+    virtual void beforeComposing() {}
 
     // A shop record for the kind of `type`, owned by the game's list.
     template <class Record>

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempFolder.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "effects/Feedback.h"
@@ -39,9 +40,7 @@
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/smokestack-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        tempRoot = pattern;
+        tempRoot = testdirs::makeTempFolder("smokestack-test");
         writableDir = tempRoot + "/data/";
         extraAssets = tempRoot + "/assets/";
         std::filesystem::create_directories(extraAssets + "XML");
@@ -66,8 +65,7 @@ protected:
         eng::Director::destroyInstance();
         eng::JavaBridge::getInstance()->clear();
         eng::setLogSink(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(tempRoot, ec);
+        testdirs::removeFolder(tempRoot);
     }
 
     // ---- assets ----

@@ -2,67 +2,46 @@
 // A game scene made the way the program makes it, without loading a zone: the real map layer,
 // clouds and the HUD read from "hud.ccbi", the notice layer and the Back-key catcher, over an
 // empty database with every table. Each test fills in the catalogue and counters it talks about.
-#include <SDL.h>
-#include <SDL_image.h>
-#include <sqlite3.h>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../support/AssetFixtures.h"
 #include "../support/RecordingJavaSide.h"
+#include "../support/TestDatabase.h"
 #include "GameFixture.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/Building.h"
 #include "effects/Clouds.h"
-#include "effects/Feedback.h"
 #include "effects/QuitLayer.h"
 #include "eng/Director.h"
+#include "eng/TMXTiledMap.h"
 #include "eng/Touch.h"
 #include "eng/Widgets.h"
-#include "persistence/DataTransfer.h"
-#include "persistence/SQLHelper.h"
-#include "quests/QuestManager.h"
 #include "state/GameClass.h"
 #include "ui/Hud.h"
 #include "world/World.h"
-
-#ifndef SMOKESTACK_TEST_SOURCE_DIR
-#define SMOKESTACK_TEST_SOURCE_DIR "."
-#endif
 
 class HudFixture : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
         java = std::make_unique<RecordingJavaSide>();
-        m = MainClass::getInstance();
-        director->runWithScene(m);
-        m->menuShowing = false;
-        m->sqlHelper = new SQLHelper();
-        m->dataTransfer = new DataTransfer();
-        m->questManager = new QuestManager();
-        game = new GameClass();
-        m->game = game;
-        m->sqlHelper->game = game;
-        makeWorkingCopyFromSchema();
+        ASSERT_TRUE(testdb::makeDatabase(workingCopy()));
         writeMapWithGrid();
         // The clouds and the money bar are made only when their pictures exist: plain
         // stand-ins, whatever the art.
-        writePicture(extraAssets + Utility::commonAssetsPath + "cloud.png", 40, 20);
-        writePicture(extraAssets + Utility::imagesPath + "minigame/money_bar/bar.png", 100, 10);
-        m->initWorld();
-        m->initClouds();
-        m->initHUD();
+        fixtures::writePng(extraAssets + Utility::commonAssetsPath + "cloud.png", 40, 20, kWhite);
+        fixtures::writePng(extraAssets + Utility::imagesPath + "minigame/money_bar/bar.png", 100, 10, kWhite);
+        m = MainClass::getInstance();
+        director->runWithScene(m);
+        m->menuShowing = false;
+        GameComposition parts;  // the map, the clouds and the HUD, as the game has them
+        parts.notices = true;
+        parts.quitLayer = true;
+        game = m->composeGame(parts);
         hud = m->hud;
-        auto fb = Feedback::create();
-        m->addChild(fb, 10000);
-        m->feedback = fb;
-        auto quit = QuitLayer::create();
-        m->addChild(quit, 200);
-        m->quitLayer = quit;
         Utility::isMusicOn = true;
         for (auto& [key, text] : std::vector<std::pair<std::string, std::string>>{
                  {"commodity_no_money", "No money"},
@@ -94,15 +73,6 @@ protected:
         GameFixture::TearDown();
     }
 
-    void makeWorkingCopyFromSchema() {
-        const char* src = std::getenv("SMOKESTACK_SOURCE_DIR");
-        const std::string schemaPath = std::string(src ? src : SMOKESTACK_TEST_SOURCE_DIR) + "/content/db/schema.sql";
-        bool ok = false;
-        const std::string schema = eng::FileUtils::getInstance()->getDataFromFile(schemaPath, &ok);
-        ASSERT_TRUE(ok) << "no schema at " << schemaPath;
-        sqlExec(workingCopy(), schema);
-    }
-
     // A small stand-in for the zone's map, found before the built one: both named layers, so
     // that the grid can be switched, and no tile pictures.
     void writeMapWithGrid() {
@@ -116,16 +86,17 @@ protected:
                   "<?xml version=\"1.0\"?><map version=\"1.10\" orientation=\"isometric\" width=\"100\" "
                   "height=\"100\" tilewidth=\"96\" tileheight=\"48\">" + layers + "</map>");
     }
-    static void writePicture(const std::string& path, int w, int h) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
-        ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
-        SDL_FreeSurface(s);
-    }
+    static constexpr fixtures::Argb kWhite = fixtures::argb(255, 255, 255);
     bool gridShown() const {
         eng::TMXLayer* grid = m->world && m->world->tileMap ? m->world->tileMap->getLayer("Grid") : nullptr;
         return grid && grid->isVisible();
+    }
+
+    // What the player has to spend.
+    void setMoney(int coins, int bankMoney, int conmat) {
+        game->playerCoins = coins;
+        game->playerBankMoney = bankMoney;
+        game->playerConmat = conmat;
     }
 
     // A press of a HUD button, as the scene file wires it.

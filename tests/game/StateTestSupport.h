@@ -3,37 +3,9 @@
 #include <optional>
 #include <utility>
 
+#include "../support/TestDatabase.h"
 #include "GameFixture.h"
 #include "buildings/Building.h"
-
-// The player-state tables, as the shipped database has them, without content.
-inline const char* kStateSchema = R"(
-CREATE TABLE PlayerHUD (Level INTEGER, Coins INTEGER, XP INTEGER, BMCash INTEGER, Conmat INTEGER,
-                        TotalWorkers INTEGER, AssignedWorkers INTEGER, Music INTEGER);
-CREATE TABLE FreeCash (FreeCashId TEXT PRIMARY KEY, Value TEXT);
-CREATE TABLE Inventory (ItemId TEXT PRIMARY KEY, ItemName TEXT, ItemCount INTEGER);
-CREATE TABLE ProductionMaterial (FactoryId TEXT PRIMARY KEY, ProductionMaterialCount INTEGER);
-CREATE TABLE Certificates (CertId TEXT PRIMARY KEY, ResearchDone INTEGER);
-CREATE TABLE ProductCurrentStats (ProductId TEXT, Attribute TEXT, Level INTEGER, Upgrading INTEGER,
-                                  ResearchCenterUID INTEGER, StartTime TEXT, TotalTime INTEGER,
-                                  World INTEGER DEFAULT 0);
-CREATE TABLE Warehouse (ProductId TEXT PRIMARY KEY, ProductName TEXT, ProductCount INTEGER, ImageName TEXT,
-                        AssociatedRnD TEXT, SellingCost INTEGER, Profit INTEGER);
-CREATE TABLE Quest (Id INTEGER PRIMARY KEY, Type INTEGER, Desc TEXT, LongDesc TEXT, TargetId TEXT, Target INTEGER,
-                    Status INTEGER, XPReward INTEGER, CoinReward INTEGER, Progress INTEGER, CharacterTag INTEGER,
-                    World INTEGER);
-CREATE TABLE UniqueCounters (Id TEXT, Count INTEGER, World INTEGER);
-CREATE TABLE Buildings (UID INTEGER PRIMARY KEY, Type TEXT, TileId INTEGER, Level INTEGER, State TEXT,
-                        ProgressTime INTEGER, SaveTime TEXT, AssignedWorkers INTEGER, TrainedWorkers INTEGER,
-                        ProductId TEXT, ProductCount INTEGER, ProductionXP INTEGER, ProductionSpeedupCost INTEGER,
-                        TraineeCount INTEGER, ParentUID INTEGER, ParentType TEXT, ResearchSpeedupCost INTEGER,
-                        World INTEGER);
-CREATE TABLE Roads (TileId INTEGER, Type TEXT, UID INTEGER, IsDestructible INTEGER, IsARoad INTEGER,
-                    ConnectionValue INTEGER, World INTEGER);
-CREATE TABLE Trees (UID INTEGER, Type TEXT, TileId INTEGER, State TEXT, ProgressTime INTEGER, SaveTime TEXT,
-                    Level INTEGER, World INTEGER);
-CREATE TABLE GameText (Id TEXT PRIMARY KEY, Text TEXT);
-)";
 
 using Column = std::pair<std::string, std::optional<std::string>>;
 
@@ -57,18 +29,10 @@ class StateFixture : public GameFixture {
 protected:
     std::string shippedCopy() const { return extraAssets + "XML/GameData.db3"; }
 
-    // A shipped database with the state tables and `extraSql` (content rows, a PlayerHUD row...).
-    void makeShippedDatabase(const std::string& extraSql) {
-        std::filesystem::remove(shippedCopy());
-        sqlExec(shippedCopy(), kStateSchema);
-        if (!extraSql.empty()) sqlExec(shippedCopy(), extraSql);
-    }
+    // A shipped database with every table and `extraSql` (content rows, a PlayerHUD row...).
+    void makeShippedDatabase(const std::string& extraSql) { ASSERT_TRUE(testdb::makeDatabase(shippedCopy(), extraSql)); }
     // A working copy as a running game has it, without going through the first start.
-    void makeWorkingCopy(const std::string& extraSql) {
-        std::filesystem::remove(workingCopy());
-        sqlExec(workingCopy(), kStateSchema);
-        if (!extraSql.empty()) sqlExec(workingCopy(), extraSql);
-    }
+    void makeWorkingCopy(const std::string& extraSql) { ASSERT_TRUE(testdb::makeDatabase(workingCopy(), extraSql)); }
     void writeDefaultXml(const std::string& name, const std::string& text) { writeFile(extraAssets + "XML/" + name, text); }
     void writePlayerXml(const std::string& name, const std::string& text) { writeFile(writableDir + name, text); }
 

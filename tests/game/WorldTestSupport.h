@@ -1,13 +1,12 @@
 #pragma once
-// The map on a bare game: the building fixture's scene, state and database, plus a HUD and
+// The map on a bare game: the building fixture's scene, state and database, plus the HUD and
 // a real World over a small generated map of the expected shape (100 x 100 isometric tiles
 // of 128 x 64 pixels with the layers "Ground" and "Grid"), the road sheet and the frame.
-#include <SDL.h>
-#include <SDL_image.h>
-
+#include <cmath>
 #include <sstream>
 #include <string>
 
+#include "../support/AssetFixtures.h"
 #include "BuildingTestSupport.h"
 #include "eng/Director.h"
 #include "eng/Sprite.h"
@@ -21,38 +20,37 @@ class WorldFixture : public BuildingFixture {
 protected:
     void SetUp() override {
         BuildingFixture::SetUp();
-        writeMap("map", 100, 100);
-        writeRoadSheet();
-        auto h = Hud::create();
-        main->addChild(h, 9);
-        main->hud = h;
-        sqliteExec("INSERT INTO UniqueCounters (Id, Count, World) VALUES ('allBuildingCounter', 0, 0), "
-                   "('allBuildingCounter', 0, 1)");
         game->gameText["cannot_build_here"] = "Cannot build here";
         game->gameText["cannot_edit_here"] = "Cannot edit here";
         game->gameText["building_not_connected"] = "Not connected";
-        main->initWorld();
         world = main->world;
     }
+    GameComposition composition() const override {
+        GameComposition parts = BuildingFixture::composition();
+        parts.world = true;
+        parts.hud = true;
+        return parts;
+    }
+    void beforeComposing() override {
+        writeMap("map", 100, 100);
+        writeRoadSheet();
+        sqliteExec("INSERT INTO UniqueCounters (Id, Count, World) VALUES ('allBuildingCounter', 0, 0), "
+                   "('allBuildingCounter', 0, 1)");
+    }
 
-    // A PNG of one colour (fully transparent outside a centred diamond when `diamond`).
-    void writePng(const std::string& relPath, int w, int h, SDL_Color c, bool diamond = false) {
-        const std::string path = extraAssets + relPath;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                bool in = !diamond || std::abs(x + 0.5f - w / 2.0f) / (w / 2.0f) + std::abs(y + 0.5f - h / 2.0f) / (h / 2.0f) <= 1;
-                static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, in ? c.a : 0);
-            }
-        ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
-        SDL_FreeSurface(s);
+    // A picture under the fixture's asset folder, of one colour (fully transparent outside a
+    // centred diamond when `diamond`).
+    void writePng(const std::string& relPath, int w, int h, fixtures::Argb c, bool diamond = false) {
+        fixtures::writePng(extraAssets + relPath, w, h, [&](int x, int y) {
+            bool in = !diamond || std::abs(x + 0.5f - w / 2.0f) / (w / 2.0f) + std::abs(y + 0.5f - h / 2.0f) / (h / 2.0f) <= 1;
+            return in ? c : c & 0x00FFFFFFu;
+        });
     }
 
     // "images/game_assets/<folder>/tile_map.tmx": ground everywhere, a grid tile everywhere.
     void writeMap(const std::string& folder, int w, int h, const std::string& tilesetName = "ground") {
         const std::string dir = "images/game_assets/" + folder + "/";
-        writePng(dir + "tiles.png", 256, 64, SDL_Color{90, 160, 60, 255});
+        writePng(dir + "tiles.png", 256, 64, fixtures::argb(90, 160, 60));
         std::ostringstream ground, grid;
         for (int i = 0; i < w * h; ++i) {
             ground << (i ? "," : "") << 1;
@@ -79,17 +77,10 @@ protected:
         static const char* names[] = {"0001", "0010", "0011", "0100", "0101", "0110", "0111", "1000", "1001",
                                       "1010", "1011", "1100", "1101", "1110", "1111"};
         const int n = static_cast<int>(sizeof names / sizeof *names);
-        writePng("images/game_assets/road_sprites.png", 128 * n, 64, SDL_Color{80, 80, 80, 255});
-        std::string frames;
-        for (int i = 0; i < n; ++i)
-            frames += std::string("<key>") + names[i] + ".png</key><dict><key>frame</key><string>{{" +
-                      std::to_string(128 * i) + ",0},{128,64}}</string><key>offset</key><string>{0,0}</string>"
-                      "<key>rotated</key><false/><key>sourceSize</key><string>{128,64}</string></dict>";
-        writeFile(extraAssets + "images/game_assets/road_sprites.plist",
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
-                      frames +
-                      "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName"
-                      "</key><string>road_sprites.png</string></dict></dict></plist>\n");
+        writePng("images/game_assets/road_sprites.png", 128 * n, 64, fixtures::argb(80, 80, 80));
+        std::vector<fixtures::SheetFrame> frames;
+        for (int i = 0; i < n; ++i) frames.push_back(fixtures::frameAt(std::string(names[i]) + ".png", 128 * i, 0, 128, 64));
+        fixtures::writePlist(extraAssets + "images/game_assets/road_sprites.plist", "road_sprites.png", frames);
     }
 
     // A fresh World (e.g. after writing another map), as a zone switch makes it.

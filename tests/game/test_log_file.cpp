@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempFolder.h"
 #include "LogFile.h"
 
 namespace fs = std::filesystem;
@@ -19,14 +20,11 @@ namespace {
 class LogFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/smokestack-logfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = testdirs::makeTempFolder("smokestack-logfile");
         path = dir + "/smokestack.log";
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        testdirs::removeFolder(dir);
     }
     static std::vector<std::string> lines(const std::string& file) {
         std::ifstream in(file);

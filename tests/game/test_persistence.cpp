@@ -253,6 +253,7 @@ TEST_F(Persistence, ColumnsAreFoundByNameWhateverTheirOrder) {
         DROP TABLE PlayerHUD;
         CREATE TABLE PlayerHUD (Music, AssignedWorkers, TotalWorkers, Conmat, BMCash, XP, Coins, Level);
         INSERT INTO PlayerHUD VALUES (1, 2, 9, 33, 44, 55, 666, 1);
+        DROP TABLE ShopFactories;
         CREATE TABLE ShopFactories (AvailableInWorld, UpgradeBMCost, MaintenanceTime, Cost, Type, WorkerCapacity,
             CostSpeedupCost, DisplayName, RowOccp, ColOccp, BMCost);
         INSERT INTO ShopFactories VALUES ('0', 12, 600, 2500, 'tea_factory', 6, 30, 'Tea Factory', 3, 2, 40);
@@ -260,6 +261,7 @@ TEST_F(Persistence, ColumnsAreFoundByNameWhateverTheirOrder) {
         CREATE TABLE Quest (World, Progress, CharacterTag, Status, Target, TargetId, LongDesc, Desc, Type, Id,
             CoinReward, XPReward);
         INSERT INTO Quest VALUES (0, 3, 52, 1, 10, 'tea_product', 'Long', 'Short', 5, 42, 100, 20);
+        DROP TABLE InAppPurchase;
         CREATE TABLE InAppPurchase (Price, Kind, Amount);
         INSERT INTO InAppPurchase VALUES ('coins', '5000', '0.99');
         DROP TABLE Inventory;
@@ -478,11 +480,14 @@ TEST_F(Persistence, TheShippedDatabaseAndDefaultsGiveANewGame) {
 
 TEST_F(Persistence, AfterASessionTheDatabaseHoldsWhatMemoryHolds) {
     makeShippedDatabase(R"(
-        CREATE TABLE LevelUpData (Level INTEGER, XP INTEGER);
         INSERT INTO LevelUpData VALUES (1, 0), (2, 100), (3, 250), (4, 500), (5, 1000);
-        CREATE TABLE Product (productId, productName, productImage, researchCenter, rCert, pSellingCost, pGain);
-        INSERT INTO Product VALUES ('apple_product', 'Apple Juice', 'apple.png', 'fruit_rnd', 'apple_cert', 12, 4),
-                                   ('tea_product', 'Green Tea', 'tea.png', 'tea_rnd', 'tea_cert', 20, 6);
+        INSERT INTO Product (productId, productName, productImage, researchCenter, rCost, rBmCost, rCertCost,
+                             rSpeedupCost, rTime, rXpGain, rCert, pCost, pBmCost, pSellingCost, pSpeedupCost, pTime,
+                             pTimeReduction, pGain, pXpGain, pMatCountRequired, minigameScore)
+            VALUES ('apple_product', 'Apple Juice', 'apple.png', 'fruit_rnd', 0, 0, 0, 0, 0, 0, 'apple_cert',
+                    0, 0, 12, 0, 0, 0, 4, 0, 0, 0),
+                   ('tea_product', 'Green Tea', 'tea.png', 'tea_rnd', 0, 0, 0, 0, 0, 0, 'tea_cert',
+                    0, 0, 20, 0, 0, 0, 6, 0, 0, 0);
         INSERT INTO Inventory VALUES ('gear', 'Gear', 0), ('bolt', 'Bolt', 2);
     )");
     writeDefaultXml("Player.xml", kPlayerXml);

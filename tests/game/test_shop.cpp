@@ -40,9 +40,7 @@ class ShopTest : public HudFixture {
 protected:
     void SetUp() override {
         HudFixture::SetUp();
-        game->playerCoins = 1000;
-        game->playerBankMoney = 20;
-        game->playerConmat = 30;
+        setMoney(1000, 20, 30);
         houses.push_back(addRecord(game->shopResidences, "cottage_res", 300, 6, 10, true));
         houses.push_back(addRecord(game->shopResidences, "bungalow_res", 500, 8, 12, true));
         houses.push_back(addRecord(game->shopResidences, "villa_res", 700, 9, 14, false));
@@ -173,9 +171,11 @@ TEST_F(ShopTest, RecreationBoxesShowTheShopCopyAtMostAtItsOwnSize) {
     ShopPopup* s = open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        writePicture(extraAssets + Utility::rcBuildingPath + c.type + ".png", c.mapPicture.width, c.mapPicture.height);
+        fixtures::writePng(extraAssets + Utility::rcBuildingPath + c.type + ".png", int(c.mapPicture.width),
+                           int(c.mapPicture.height), kWhite);
         if (c.shopCopy.width > 0)
-            writePicture(extraAssets + Utility::shopRcPath + c.type + ".png", c.shopCopy.width, c.shopCopy.height);
+            fixtures::writePng(extraAssets + Utility::shopRcPath + c.type + ".png", int(c.shopCopy.width),
+                               int(c.shopCopy.height), kWhite);
         game->shopRecreationStructures[0]->type = c.type;
         pressTag(s, 1);
         pressTag(s, 6);
@@ -221,7 +221,7 @@ TEST_F(ShopTest, ARefusedPurchaseChangesNothingAndSaysWhy) {
         {"conmat, paying BM cash", false, [this] { game->playerConmat = 9; }, "No conmat"},
     };
     for (const Case& c : cases) {
-        game->playerCoins = 1000, game->playerBankMoney = 20, game->playerConmat = 30;
+        setMoney(1000, 20, 30);
         ShopPopup* s = open();
         ASSERT_NE(s, nullptr) << c.what;
         c.shortOf();  // after the box was made, so its buttons are still enabled

@@ -14,9 +14,7 @@ class TouchOrderTest : public HudFixture {
 protected:
     void SetUp() override {
         HudFixture::SetUp();
-        game->playerBankMoney = 20;
-        game->playerCoins = 500;
-        game->playerConmat = 50;
+        setMoney(500, 20, 50);
     }
     Residence* site() {
         Residence* h = standing(Residence::create(), "cottage_res", Vec2(44, 44), FLOATING, 101);

@@ -28,11 +28,11 @@ class WorldTest : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        writePng("images/game_assets/res/cottage_res.png", 128, 128, SDL_Color{200, 80, 60, 255});
-        writePng("images/game_assets/factory/tea_factory_1.png", 256, 256, SDL_Color{60, 120, 200, 255});
-        writePng("images/game_assets/factory/tea_factory_3.png", 256, 300, SDL_Color{60, 120, 200, 255});
-        writePng("images/game_assets/rc/oak_tree_rc.png", 64, 128, SDL_Color{30, 140, 40, 255});
-        writePng("images/game_assets/rc/oak_tree_rc_flip.png", 64, 128, SDL_Color{30, 140, 40, 255});
+        writePng("images/game_assets/res/cottage_res.png", 128, 128, fixtures::argb(200, 80, 60));
+        writePng("images/game_assets/factory/tea_factory_1.png", 256, 256, fixtures::argb(60, 120, 200));
+        writePng("images/game_assets/factory/tea_factory_3.png", 256, 300, fixtures::argb(60, 120, 200));
+        writePng("images/game_assets/rc/oak_tree_rc.png", 64, 128, fixtures::argb(30, 140, 40));
+        writePng("images/game_assets/rc/oak_tree_rc_flip.png", 64, 128, fixtures::argb(30, 140, 40));
     }
     Vec2 L(Vec2 t) { return world->locationFromTilePos(t); }
     int logCount(const std::string& part) {
@@ -140,8 +140,8 @@ TEST_F(WorldTest, TheZoneMapIsCentredWithItsGridHiddenAndItsFrameAtTheMiddleTile
 
     // With the eight pictures, the four quarters meet at the location of tile (50, 50).
     for (int i = 1; i <= 4; ++i) {
-        writePng("images/game_assets/map/tile_map_80_0" + std::to_string(i) + ".png", 100, 50, SDL_Color{0, 90, 0, 255});
-        writePng("images/game_assets/tile_effect_0" + std::to_string(i) + ".png", 100, 50, SDL_Color{0, 0, 0, 40});
+        writePng("images/game_assets/map/tile_map_80_0" + std::to_string(i) + ".png", 100, 50, fixtures::argb(0, 90, 0));
+        writePng("images/game_assets/tile_effect_0" + std::to_string(i) + ".png", 100, 50, fixtures::argb(0, 0, 0, 40));
     }
     rebuildWorld();
     ASSERT_EQ(world->decorations.size(), 8u);
@@ -446,19 +446,12 @@ TEST_F(WorldTest, AConstructionWhoseTimeRanOutWhileClosedCompletesOnTheFirstTick
 
 TEST_F(WorldTest, TheConstructionSiteShrinksToItsFootprintAndItsWidgetsKeepTheirPlaces) {
     // A construction sheet of our own: a 400 x 300 site picture and the truck's six frames.
-    writePng("images/animations/construction_animation.png", 460, 300, SDL_Color{150, 150, 150, 255});
-    std::string frames = "<key>constructionBuilding.png</key><dict><key>frame</key><string>{{0,0},{400,300}}"
-                         "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
-                         "<key>sourceSize</key><string>{400,300}</string></dict>";
+    writePng("images/animations/construction_animation.png", 460, 300, fixtures::argb(150, 150, 150));
+    std::vector<fixtures::SheetFrame> frames{fixtures::frameAt("constructionBuilding.png", 0, 0, 400, 300)};
     for (int k = 1; k <= 6; ++k)
-        frames += "<key>CementMixingTruck_000" + std::to_string(k) + ".png</key><dict><key>frame</key><string>{{400," +
-                  std::to_string(40 * (k - 1)) + "},{60,40}}</string><key>offset</key><string>{0,0}</string>"
-                  "<key>rotated</key><false/><key>sourceSize</key><string>{60,40}</string></dict>";
-    writeFile(extraAssets + "images/animations/construction_animation.plist",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
-                  frames +
-                  "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName"
-                  "</key><string>construction_animation.png</string></dict></dict></plist>\n");
+        frames.push_back(fixtures::frameAt("CementMixingTruck_000" + std::to_string(k) + ".png", 400, 40 * (k - 1), 60, 40));
+    fixtures::writePlist(extraAssets + "images/animations/construction_animation.plist", "construction_animation.png",
+                         frames);
 
     // Tiles are 128 wide here, so a footprint of r x c tiles is (r + c) x 64 wide.
     const struct {
