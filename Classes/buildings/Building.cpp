@@ -13,7 +13,6 @@
 #include "eng/Audio.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
-#include "eng/Scheduler.h"
 #include "platform/FacebookInterface.h"
 #include "quests/QuestManager.h"
 #include "state/GameClass.h"
@@ -715,10 +714,7 @@ void Building::constructionComplete() {
 
 void Building::speedUpPressed() {
     // The button lives on the site that completion removes: keep it until the frame is over.
-    if (speedUpButton && Director::hasInstance()) {
-        Ptr<Node> keep(speedUpButton);
-        Director::getInstance()->getScheduler()->performInGameThread([keep] {});
-    }
+    if (speedUpButton) releaseAfterFrame(speedUpButton);
     if (state != UNDER_CONSTRUCTION) return;
     GameClass* g = game();
     if (!g || !g->hasEnoughBankMoney(speedUpCost)) return;
@@ -755,10 +751,10 @@ void Building::showBrokenIcon() {
 
 void Building::removeRepairIcon() {
     if (!repairIcon) return;
-    Ptr<ControlButton> keep(repairIcon);
+    Ptr<ControlButton> icon(repairIcon);
     repairIcon = nullptr;
-    if (Director::hasInstance()) Director::getInstance()->getScheduler()->performInGameThread([keep] {});
-    keep->removeFromParent();
+    releaseAfterFrame(icon);  // its own handler may be what removes it
+    icon->removeFromParent();
 }
 
 void Building::onMaintainencePressed() {
