@@ -23,6 +23,7 @@
 #include "eng/Layer.h"
 #include "eng/Renderer.h"
 #include "eng/Sprite.h"
+#include "SdlDevice.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -63,7 +64,7 @@ Ptr<Texture2D> makeSheet(int index) {
             Uint8 r = Uint8(60 * index + 12 * cell), g = Uint8(255 - 9 * cell), b = Uint8(40 + 50 * index);
             px[y * (s->pitch / 4) + x] = (Uint32(a) << 24) | (Uint32(r) << 16) | (Uint32(g) << 8) | b;
         }
-    Ptr<Texture2D> t = Texture2D::fromSurface(s, "bench_sheet_" + std::to_string(index));
+    Ptr<Texture2D> t = textureFromSurface(s, "bench_sheet_" + std::to_string(index));
     SDL_FreeSurface(s);
     return t;
 }
@@ -163,7 +164,7 @@ Bench& bench() {
             float dx = (orig.width - r.size.width) / 2 + off.x, dy = (orig.height - r.size.height) / 2 + off.y;
             if (flip) dx = orig.width - dx - r.size.width;
             PlainSprite p;
-            p.tex = f->getTexture()->sdl();
+            p.tex = sdlTexture(f->getTexture());
             p.src = SDL_Rect{int(r.origin.x), int(r.origin.y), int(r.size.width), int(r.size.height)};
             float x0 = pos.x + (dx - orig.width / 2) * scale;
             float y0 = kH - (pos.y + (dy + r.size.height - orig.height / 2) * scale);
@@ -181,7 +182,7 @@ Bench& bench() {
 void engineFrame(Bench& b) { b.dir->drawScene(); }
 
 void plainFrame(Bench& b) {
-    SDL_Renderer* r = b.dir->getBackend()->renderer();
+    SDL_Renderer* r = sdlRenderer(b.dir->getBackend());
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);

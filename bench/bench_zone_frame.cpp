@@ -26,6 +26,7 @@
 #include "eng/FileUtils.h"
 #include "eng/Renderer.h"
 #include "eng/Sprite.h"
+#include "SdlDevice.h"
 #include "eng/TMXTiledMap.h"
 #include "state/GameClass.h"
 #include "world/Road.h"
@@ -260,13 +261,13 @@ void collect(Zone& z, Node* n, const AffineTransform& parent, uint8_t opacity) {
     Renderer* r = z.dir->getRenderer();
     const float outW = float(r->outputWidth()), outH = float(r->outputHeight());
     auto add = [&](Texture2D* tex, const Rect& src, const Rect& content, bool flipX, bool flipY, Color3B c) {
-        if (!tex || !tex->sdl() || op == 0) return;
+        if (!tex || !sdlTexture(tex) || op == 0) return;
         Vec2 a = r->designToPixels(t.apply(content.origin));
         Vec2 b = r->designToPixels(t.apply(Vec2(content.getMaxX(), content.getMaxY())));
         SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
         if (dst.x + dst.w <= 0 || dst.x >= outW || dst.y + dst.h <= 0 || dst.y >= outH) return;
         int flip = (flipX != (t.a < 0) ? SDL_FLIP_HORIZONTAL : 0) | (flipY != (t.d < 0) ? SDL_FLIP_VERTICAL : 0);
-        z.plain.push_back({tex->sdl(),
+        z.plain.push_back({sdlTexture(tex),
                            SDL_Rect{int(src.origin.x), int(src.origin.y), int(src.size.width), int(src.size.height)},
                            dst, SDL_RendererFlip(flip), op, c.r, c.g, c.b});
     };
@@ -339,7 +340,7 @@ PlainSprite clipToOutput(const PlainSprite& p, float outW, float outH) {
 }
 
 void plainFrame(Zone& z, const std::vector<PlainSprite>& copies) {
-    SDL_Renderer* r = z.dir->getBackend()->renderer();
+    SDL_Renderer* r = sdlRenderer(z.dir->getBackend());
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);

@@ -18,6 +18,7 @@
 #include "eng/Log.h"
 #include "eng/Sprite.h"
 #include "eng/Texture.h"
+#include "SdlDevice.h"
 
 namespace eng {
 
@@ -131,13 +132,13 @@ bool savePng(SDL_Renderer* r, int w, int h, const std::string& path, std::string
 
 class HeadlessBackend : public Backend {
 public:
-    HeadlessBackend(SDL_Surface* s, SDL_Renderer* r) : surface_(s), renderer_(r) {}
+    HeadlessBackend(SDL_Surface* s, SDL_Renderer* r) : surface_(s), renderer_(r), device_(r) {}
     ~HeadlessBackend() override {
         releaseRendererResources();
         SDL_DestroyRenderer(renderer_);
         SDL_FreeSurface(surface_);
     }
-    SDL_Renderer* renderer() override { return renderer_; }
+    RenderDevice* renderDevice() override { return &device_; }
     Size pixelSize() const override { return Size(float(surface_->w), float(surface_->h)); }
     // Input is injected straight into the dispatcher; there is no event source here.
     void pollEvents(InputSink&) override {}
@@ -158,6 +159,7 @@ public:
 private:
     SDL_Surface* surface_;
     SDL_Renderer* renderer_;
+    RenderDevice device_;
 };
 
 // ---------------------------------------------------------------- window settings
@@ -219,7 +221,7 @@ void saveSettings(const std::string& file, int w, int h, bool fullscreen) {
 class WindowBackend : public Backend {
 public:
     WindowBackend(SDL_Window* w, SDL_Renderer* r, WindowOptions opts, bool fullscreen)
-        : window_(w), renderer_(r), opts_(std::move(opts)), fullscreen_(fullscreen),
+        : window_(w), renderer_(r), device_(r), opts_(std::move(opts)), fullscreen_(fullscreen),
           start_(SDL_GetPerformanceCounter()) {
         SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
         if (fullscreen_) {
@@ -234,7 +236,7 @@ public:
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    SDL_Renderer* renderer() override { return renderer_; }
+    RenderDevice* renderDevice() override { return &device_; }
     Size pixelSize() const override {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -268,6 +270,7 @@ private:
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
+    RenderDevice device_;
     WindowOptions opts_;
     bool fullscreen_;
     int windowedW_ = 0, windowedH_ = 0;
@@ -358,6 +361,21 @@ void WindowBackend::pollEvents(InputSink& sink) {
 }
 
 }  // namespace
+
+bool Backend::readPixels(int x, int y, int w, int h, std::vector<uint32_t>& argb) {
+    argb.clear();
+    SDL_Renderer* r = sdlRenderer(this);
+    const Size out = pixelSize();
+    if (!r || w <= 0 || h <= 0 || x < 0 || y < 0 || x > int(out.width) - w || y > int(out.height) - h) return false;
+    SDL_RenderFlush(r);
+    argb.resize(size_t(w) * size_t(h));
+    const SDL_Rect area{x, y, w, h};
+    if (SDL_RenderReadPixels(r, &area, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) != 0) {
+        argb.clear();
+        return false;
+    }
+    return true;
+}
 
 std::unique_ptr<Backend> createHeadlessBackend(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;

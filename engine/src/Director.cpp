@@ -48,8 +48,8 @@ Director::~Director() {
 void Director::setBackend(std::unique_ptr<Backend> backend) {
     renderer_.reset();
     backend_ = std::move(backend);
-    if (backend_ && backend_->renderer()) {
-        renderer_ = std::make_unique<Renderer>(backend_->renderer(), design_);
+    if (backend_ && backend_->renderDevice()) {
+        renderer_ = std::make_unique<Renderer>(backend_->renderDevice(), design_);
         Size px = backend_->pixelSize();
         renderer_->setOutputSize(int(px.width), int(px.height));
     }
@@ -58,7 +58,7 @@ void Director::setBackend(std::unique_ptr<Backend> backend) {
 void Director::setDesignResolutionSize(float w, float h) {
     design_ = Size(w, h);
     if (renderer_) {
-        renderer_ = std::make_unique<Renderer>(backend_->renderer(), design_);
+        renderer_ = std::make_unique<Renderer>(backend_->renderDevice(), design_);
         Size px = backend_->pixelSize();
         renderer_->setOutputSize(int(px.width), int(px.height));
     }

@@ -1,12 +1,11 @@
 #include "eng/Renderer.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "eng/Texture.h"
+#include "SdlDevice.h"
 
 namespace eng {
 
@@ -80,7 +79,64 @@ constexpr int kScratchMargin = 512;
 constexpr bool kScratchInView = true;
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* sdl, Size designSize) : sdl_(sdl), design_(designSize) {
+struct Renderer::Impl {
+    Impl(SDL_Renderer* sdl, Size designSize);
+    ~Impl();
+    void setOutputSize(int pixelWidth, int pixelHeight);
+    Vec2 designToPixels(Vec2 p) const;
+    Vec2 pixelsToDesign(Vec2 px) const;
+    void beginFrame(Color4B clear);
+    void drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize, const AffineTransform& toWorld,
+                  Color4B tint, bool flipX, bool flipY, bool rotated);
+    void drawQuadPart(Texture2D* tex, const Rect& src, const Rect& dst, const AffineTransform& toWorld,
+                      Color4B tint);
+    void drawSolidRect(const Rect& rect, const AffineTransform& toWorld, Color4B color);
+    void drawTriangles(Texture2D* tex, const std::vector<Vec2>& pos, const std::vector<Vec2>& uv,
+                       const AffineTransform& toWorld, Color4B tint);
+    void setBlendMode(BlendMode m);
+    void pushClip(const Rect& designRect);
+    void popClip();
+    void flush();
+    void endFrame();
+
+    struct PixelRect { float x0, y0, x1, y1; };
+    struct Area { int x0, y0, x1, y1; };  // whole pixels
+    void updateOutputSize();
+    bool culled(const Vec2* px, int n);
+    void beginBatch(SDL_Texture* tex);
+    void beginCopy(SDL_Texture* tex);
+    void joinRun(SDL_Texture* tex);
+    Area drawArea() const;
+    void applyClip();
+    void snapUpright(Vec2* px) const;
+    bool copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX, bool flipY);
+    bool copyUprightQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX, bool flipY);
+    bool scaleThroughScratch(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, Color4B tint);
+    SDL_Renderer* sdl_;
+    bool software_ = false;  // SDL's software renderer: upright and turned quads go out as copies
+    Size design_;
+    int outW_ = 0, outH_ = 0;
+    float sx_ = 1, sy_ = 1;
+    RenderStats stats_;
+    SDL_Texture* batchTex_ = nullptr;
+    BlendMode blend_ = BlendMode::Normal, batchBlend_ = BlendMode::Normal;
+    // The run of quads the last one belonged to, for the batch count.
+    bool inRun_ = false;
+    SDL_Texture* runTex_ = nullptr;
+    BlendMode runBlend_ = BlendMode::Normal;
+    std::vector<float> xy_;  // pixels
+    std::vector<float> uv_;
+    std::vector<Color4B> col_;
+    std::vector<int> idx_;
+    std::vector<Vec2> triPx_;
+    std::vector<PixelRect> clips_;  // pixels, already intersected with their parents
+    // Render targets that scaled copies are stretched into before being blended (software
+    // path), one per texel format, grown as needed.
+    struct Scratch { unsigned format; int w, h; SDL_Texture* tex; };
+    std::vector<Scratch> scratch_;
+};
+
+Renderer::Impl::Impl(SDL_Renderer* sdl, Size designSize) : sdl_(sdl), design_(designSize) {
     int w = 0, h = 0;
     if (sdl_) SDL_GetRendererOutputSize(sdl_, &w, &h);
     SDL_RendererInfo info;
@@ -88,31 +144,31 @@ Renderer::Renderer(SDL_Renderer* sdl, Size designSize) : sdl_(sdl), design_(desi
     setOutputSize(w, h);
 }
 
-Renderer::~Renderer() {
+Renderer::Impl::~Impl() {
     for (Scratch& sc : scratch_) SDL_DestroyTexture(sc.tex);
 }
 
-void Renderer::setOutputSize(int pixelWidth, int pixelHeight) {
+void Renderer::Impl::setOutputSize(int pixelWidth, int pixelHeight) {
     outW_ = std::max(0, pixelWidth);
     outH_ = std::max(0, pixelHeight);
     sx_ = design_.width > 0 ? float(outW_) / design_.width : 1.0f;
     sy_ = design_.height > 0 ? float(outH_) / design_.height : 1.0f;
 }
 
-void Renderer::updateOutputSize() {
+void Renderer::Impl::updateOutputSize() {
     if (!sdl_) return;
     int w = 0, h = 0;
     // The window may have changed size without the resize reaching us yet.
     if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0 && (w != outW_ || h != outH_)) setOutputSize(w, h);
 }
 
-Vec2 Renderer::designToPixels(Vec2 p) const { return {p.x * sx_, (design_.height - p.y) * sy_}; }
+Vec2 Renderer::Impl::designToPixels(Vec2 p) const { return {p.x * sx_, (design_.height - p.y) * sy_}; }
 
-Vec2 Renderer::pixelsToDesign(Vec2 px) const {
+Vec2 Renderer::Impl::pixelsToDesign(Vec2 px) const {
     return {sx_ != 0 ? px.x / sx_ : 0.0f, design_.height - (sy_ != 0 ? px.y / sy_ : 0.0f)};
 }
 
-void Renderer::beginFrame(Color4B clear) {
+void Renderer::Impl::beginFrame(Color4B clear) {
     stats_ = RenderStats();
     xy_.clear();
     uv_.clear();
@@ -129,10 +185,10 @@ void Renderer::beginFrame(Color4B clear) {
     SDL_RenderClear(sdl_);
 }
 
-void Renderer::setBlendMode(BlendMode m) { blend_ = m; }
+void Renderer::Impl::setBlendMode(BlendMode m) { blend_ = m; }
 
 // True when the pixel polygon lies wholly outside the output (or the current clip).
-bool Renderer::culled(const Vec2* px, int n) {
+bool Renderer::Impl::culled(const Vec2* px, int n) {
     // A corner that is not a number (transforms that overflowed, inf - inf) shows nothing,
     // and must not reach the pixel maths that turn corners into whole pixels.
     for (int i = 0; i < n; ++i)
@@ -162,13 +218,13 @@ bool Renderer::culled(const Vec2* px, int n) {
 // SDL's software renderer copies upright quads with their edges cut down to whole pixels,
 // which opens one-pixel gaps between pieces that meet at a fraction (9-slices, tiles) on a
 // scaled output. Rounding both sides of a shared edge the same way closes them.
-void Renderer::snapUpright(Vec2* px) const {
+void Renderer::Impl::snapUpright(Vec2* px) const {
     if (!software_ || px[0].y != px[1].y || px[0].x != px[3].x) return;
     for (int i = 0; i < 4; ++i) px[i] = Vec2(std::round(px[i].x), std::round(px[i].y));
 }
 
 // Starts a new SDL submission when the texture or the blend mode changes.
-void Renderer::beginBatch(SDL_Texture* tex) {
+void Renderer::Impl::beginBatch(SDL_Texture* tex) {
     if (!idx_.empty() && (tex != batchTex_ || blend_ != batchBlend_)) flush();
     batchTex_ = tex;
     batchBlend_ = blend_;
@@ -176,14 +232,14 @@ void Renderer::beginBatch(SDL_Texture* tex) {
 }
 
 // Copies go straight to SDL, after whatever geometry is pending.
-void Renderer::beginCopy(SDL_Texture* tex) {
+void Renderer::Impl::beginCopy(SDL_Texture* tex) {
     if (!idx_.empty()) flush();
     joinRun(tex);
 }
 
 // Quads of one texture and blend mode, in a row under one clip, are one batch however they
 // go out: one geometry submission, or copies and geometry on the software path.
-void Renderer::joinRun(SDL_Texture* tex) {
+void Renderer::Impl::joinRun(SDL_Texture* tex) {
     if (inRun_ && tex == runTex_ && blend_ == runBlend_) return;
     ++stats_.batches;
     inRun_ = true;
@@ -191,9 +247,9 @@ void Renderer::joinRun(SDL_Texture* tex) {
     runBlend_ = blend_;
 }
 
-void Renderer::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize, const AffineTransform& toWorld,
-                        Color4B tint, bool flipX, bool flipY, bool rotated) {
-    if (!sdl_ || !tex || !tex->sdl() || tint.a == 0) return;
+void Renderer::Impl::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize, const AffineTransform& toWorld,
+                              Color4B tint, bool flipX, bool flipY, bool rotated) {
+    if (!sdl_ || !tex || !sdlTexture(tex) || tint.a == 0) return;
     const float w = contentSize.width, h = contentSize.height;
     // Corners bottom-left, bottom-right, top-right, top-left (content space, y up).
     const Vec2 corner[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
@@ -212,7 +268,7 @@ void Renderer::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize
     const Vec2 upright[4] = {{l, b}, {r, b}, {r, t}, {l, t}};
     const float tw = float(tex->getPixelsWide()), th = float(tex->getPixelsHigh());
 
-    beginBatch(tex->sdl());
+    beginBatch(sdlTexture(tex));
     const int base = int(xy_.size() / 2);
     for (int i = 0; i < 4; ++i) {
         Vec2 u = upright[i];
@@ -233,8 +289,8 @@ void Renderer::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize
 // triangles, several times slower than its own rotated copy. A turned rectangle (mirrored
 // or not) therefore goes out as one SDL_RenderCopyEx there. False when the quad is upright
 // (the batch handles it) or skewed.
-bool Renderer::copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX,
-                              bool flipY) {
+bool Renderer::Impl::copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX,
+                                    bool flipY) {
     const Vec2 ex = px[1] - px[0], ey = px[3] - px[0];  // content x and y axes, in pixels
     const float w = ex.length(), h = ey.length();
     if (w < 1e-3f || h < 1e-3f) return false;
@@ -242,14 +298,14 @@ bool Renderer::copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, C
     const bool mirroredY = ex.x * ey.y - ex.y * ey.x > 0;  // content y runs down the screen
     if (upright < 1e-3f) return false;  // upright, mirrored or not: SDL copies it already
     if (std::fabs(ex.x * ey.x + ex.y * ey.y) > 1e-3f * w * h) return false;  // skewed
-    beginCopy(tex->sdl());
+    beginCopy(sdlTexture(tex));
     const Vec2 c = (px[0] + px[2]) * 0.5f;
     SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
     SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
                int(std::lround(src.size.height))};
     double angle = std::atan2(double(ex.y), double(ex.x)) * 180.0 / M_PI;
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) ^ ((flipY != mirroredY) ? SDL_FLIP_VERTICAL : 0);
-    SDL_Texture* t = tex->sdl();
+    SDL_Texture* t = sdlTexture(tex);
     SDL_SetTextureBlendMode(t, toSdl(blend_));
     SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(t, tint.a);
@@ -265,8 +321,8 @@ bool Renderer::copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, C
 // costs its full size. An upright quad therefore goes out as one SDL copy cut down to the part
 // that can show. False when the quad is not upright or its texels are not whole (geometry
 // handles those).
-bool Renderer::copyUprightQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX,
-                               bool flipY) {
+bool Renderer::Impl::copyUprightQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX,
+                                     bool flipY) {
     if (px[0].y != px[1].y || px[0].x != px[3].x) return false;
     const int sx = int(src.origin.x), sy = int(src.origin.y), sw = int(src.size.width), sh = int(src.size.height);
     if (float(sx) != src.origin.x || float(sy) != src.origin.y || float(sw) != src.size.width ||
@@ -295,7 +351,7 @@ bool Renderer::copyUprightQuad(Texture2D* tex, const Rect& src, const Vec2* px, 
     const bool inView = x0 >= area.x0 && y0 >= area.y0 && x1 <= area.x1 && y1 <= area.y1;
     const bool onOutput = x0 >= 0 && y0 >= 0 && x1 <= outW_ && y1 <= outH_;
 
-    SDL_Texture* t = tex->sdl();
+    SDL_Texture* t = sdlTexture(tex);
     beginCopy(t);
     SDL_SetTextureBlendMode(t, toSdl(blend_));
     const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
@@ -335,7 +391,7 @@ bool Renderer::copyUprightQuad(Texture2D* tex, const Rect& src, const Vec2* px, 
 // copy has been cut first. The result is pixel for pixel SDL's, and since the plain blend is
 // exact at any clip rect, exact there too (SDL's own scaled copy shifts its texels when a clip
 // rect cuts it). False when no scratch target can be had.
-bool Renderer::scaleThroughScratch(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, Color4B tint) {
+bool Renderer::Impl::scaleThroughScratch(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, Color4B tint) {
     Uint32 format = 0;
     if (SDL_GetRenderTarget(sdl_) || SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0) return false;
     if (dst.w > outW_ + kScratchMargin || dst.h > outH_ + kScratchMargin) return false;
@@ -369,13 +425,13 @@ bool Renderer::scaleThroughScratch(SDL_Texture* tex, const SDL_Rect& src, const 
     return true;
 }
 
-void Renderer::drawQuadPart(Texture2D* tex, const Rect& src, const Rect& dst, const AffineTransform& toWorld,
-                            Color4B tint) {
+void Renderer::Impl::drawQuadPart(Texture2D* tex, const Rect& src, const Rect& dst, const AffineTransform& toWorld,
+                                  Color4B tint) {
     AffineTransform moved = toWorld.concat(AffineTransform{1, 0, 0, 1, dst.origin.x, dst.origin.y});
-    drawQuad(tex, src, dst.size, moved, tint);
+    drawQuad(tex, src, dst.size, moved, tint, false, false, false);
 }
 
-void Renderer::drawSolidRect(const Rect& rect, const AffineTransform& toWorld, Color4B color) {
+void Renderer::Impl::drawSolidRect(const Rect& rect, const AffineTransform& toWorld, Color4B color) {
     if (!sdl_ || color.a == 0) return;
     const Vec2 corner[4] = {{rect.getMinX(), rect.getMinY()},
                             {rect.getMaxX(), rect.getMinY()},
@@ -396,10 +452,10 @@ void Renderer::drawSolidRect(const Rect& rect, const AffineTransform& toWorld, C
     ++stats_.quads;
 }
 
-void Renderer::drawTriangles(Texture2D* tex, const std::vector<Vec2>& pos, const std::vector<Vec2>& uv,
-                             const AffineTransform& toWorld, Color4B tint) {
+void Renderer::Impl::drawTriangles(Texture2D* tex, const std::vector<Vec2>& pos, const std::vector<Vec2>& uv,
+                                   const AffineTransform& toWorld, Color4B tint) {
     if (!sdl_ || tint.a == 0 || pos.size() < 3) return;
-    SDL_Texture* sdlTex = tex ? tex->sdl() : nullptr;
+    SDL_Texture* sdlTex = tex ? sdlTexture(tex) : nullptr;
     if (tex && (!sdlTex || uv.size() < pos.size())) return;
     const size_t n = pos.size() - pos.size() % 3;
     std::vector<Vec2>& px = triPx_;
@@ -420,7 +476,7 @@ void Renderer::drawTriangles(Texture2D* tex, const std::vector<Vec2>& pos, const
     }
 }
 
-void Renderer::flush() {
+void Renderer::Impl::flush() {
     if (idx_.empty() || !sdl_) {
         xy_.clear();
         uv_.clear();
@@ -443,14 +499,14 @@ void Renderer::flush() {
 }
 
 // The pixels drawing may reach: the output, or the current clip as SDL applies it.
-Renderer::Area Renderer::drawArea() const {
+Renderer::Impl::Area Renderer::Impl::drawArea() const {
     if (clips_.empty()) return {0, 0, outW_, outH_};
     const PixelRect& c = clips_.back();
     const int x0 = int(std::lround(c.x0)), y0 = int(std::lround(c.y0));
     return {x0, y0, std::max(x0, int(std::lround(c.x1))), std::max(y0, int(std::lround(c.y1)))};
 }
 
-void Renderer::applyClip() {
+void Renderer::Impl::applyClip() {
     inRun_ = false;
     if (clips_.empty()) {
         SDL_RenderSetClipRect(sdl_, nullptr);
@@ -463,7 +519,7 @@ void Renderer::applyClip() {
     SDL_RenderSetClipRect(sdl_, &r);
 }
 
-void Renderer::pushClip(const Rect& designRect) {
+void Renderer::Impl::pushClip(const Rect& designRect) {
     flush();
     Vec2 a = designToPixels(Vec2(designRect.getMinX(), designRect.getMaxY()));
     Vec2 b = designToPixels(Vec2(designRect.getMaxX(), designRect.getMinY()));
@@ -477,14 +533,14 @@ void Renderer::pushClip(const Rect& designRect) {
     if (sdl_) applyClip();
 }
 
-void Renderer::popClip() {
+void Renderer::Impl::popClip() {
     if (clips_.empty()) return;
     flush();
     clips_.pop_back();
     if (sdl_) applyClip();
 }
 
-void Renderer::endFrame() {
+void Renderer::Impl::endFrame() {
     flush();
     if (!sdl_) return;
     if (!clips_.empty()) {
@@ -494,5 +550,40 @@ void Renderer::endFrame() {
     // The software renderer writes the surface only when its command queue runs.
     SDL_RenderFlush(sdl_);
 }
+
+// ---------------------------------------------------------------- the public face
+
+Renderer::Renderer(RenderDevice* device, Size designSize)
+    : impl_(std::make_unique<Impl>(sdlRenderer(device), designSize)) {}
+Renderer::~Renderer() = default;
+void Renderer::setOutputSize(int pixelWidth, int pixelHeight) { impl_->setOutputSize(pixelWidth, pixelHeight); }
+Size Renderer::getDesignSize() const { return impl_->design_; }
+int Renderer::outputWidth() const { return impl_->outW_; }
+int Renderer::outputHeight() const { return impl_->outH_; }
+Vec2 Renderer::designToPixels(Vec2 p) const { return impl_->designToPixels(p); }
+Vec2 Renderer::pixelsToDesign(Vec2 px) const { return impl_->pixelsToDesign(px); }
+void Renderer::beginFrame(Color4B clear) { impl_->beginFrame(clear); }
+void Renderer::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize, const AffineTransform& toWorld,
+                        Color4B tint, bool flipX, bool flipY, bool rotated) {
+    impl_->drawQuad(tex, src, contentSize, toWorld, tint, flipX, flipY, rotated);
+}
+void Renderer::drawQuadPart(Texture2D* tex, const Rect& src, const Rect& dst, const AffineTransform& toWorld,
+                            Color4B tint) {
+    impl_->drawQuadPart(tex, src, dst, toWorld, tint);
+}
+void Renderer::drawSolidRect(const Rect& rect, const AffineTransform& toWorld, Color4B color) {
+    impl_->drawSolidRect(rect, toWorld, color);
+}
+void Renderer::drawTriangles(Texture2D* tex, const std::vector<Vec2>& pos, const std::vector<Vec2>& uv,
+                             const AffineTransform& toWorld, Color4B tint) {
+    impl_->drawTriangles(tex, pos, uv, toWorld, tint);
+}
+void Renderer::setBlendMode(BlendMode m) { impl_->setBlendMode(m); }
+BlendMode Renderer::getBlendMode() const { return impl_->blend_; }
+void Renderer::pushClip(const Rect& designRect) { impl_->pushClip(designRect); }
+void Renderer::popClip() { impl_->popClip(); }
+void Renderer::flush() { impl_->flush(); }
+void Renderer::endFrame() { impl_->endFrame(); }
+const RenderStats& Renderer::stats() const { return impl_->stats_; }
 
 }  // namespace eng

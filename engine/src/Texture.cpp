@@ -1,6 +1,5 @@
 #include "eng/Texture.h"
 
-#include <SDL.h>
 #include <SDL_image.h>
 
 #include <set>
@@ -9,6 +8,7 @@
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
+#include "SdlDevice.h"
 
 namespace eng {
 
@@ -21,25 +21,29 @@ std::set<Texture2D*>& liveTextures() {
 
 SDL_Renderer* currentRenderer() {
     if (!Director::hasInstance()) return nullptr;
-    Backend* b = Director::getInstance()->getBackend();
-    return b ? b->renderer() : nullptr;
+    return sdlRenderer(Director::getInstance()->getBackend());
 }
 }  // namespace
 
-Texture2D::Texture2D(SDL_Texture* t, int w, int h, std::string key) : tex_(t), w_(w), h_(h), key_(std::move(key)) {
+Texture2D::Texture2D(NativeTexture* native, int w, int h, std::string key)
+    : native_(native), w_(w), h_(h), key_(std::move(key)) {
     liveTextures().insert(this);
 }
 
 Texture2D::~Texture2D() {
     liveTextures().erase(this);
-    if (tex_) SDL_DestroyTexture(tex_);
+    if (native_ && native_->sdl) SDL_DestroyTexture(native_->sdl);
+    delete native_;
 }
+
+bool Texture2D::isLoaded() const { return native_ && native_->sdl; }
 
 void Texture2D::invalidateAll() {
-    for (Texture2D* t : liveTextures()) t->tex_ = nullptr;
+    for (Texture2D* t : liveTextures())
+        if (t->native_) t->native_->sdl = nullptr;
 }
 
-Ptr<Texture2D> Texture2D::fromSurface(SDL_Surface* s, const std::string& key) {
+Ptr<Texture2D> textureFromSurface(SDL_Surface* s, const std::string& key) {
     if (!s) return nullptr;
     SDL_Renderer* r = currentRenderer();
     if (!r) {
@@ -52,7 +56,9 @@ Ptr<Texture2D> Texture2D::fromSurface(SDL_Surface* s, const std::string& key) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return make<Texture2D>(t, s->w, s->h, key);
+    auto* native = new NativeTexture;
+    native->sdl = t;
+    return make<Texture2D>(native, s->w, s->h, key);
 }
 
 TextureCache* TextureCache::getInstance() {
@@ -67,13 +73,13 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     auto it = textures_.find(full);
-    if (it != textures_.end() && it->second->sdl()) return it->second.get();
+    if (it != textures_.end() && it->second->isLoaded()) return it->second.get();
     SDL_Surface* s = IMG_Load(full.c_str());
     if (!s) {
         logWarning("TextureCache: cannot load %s: %s", full.c_str(), IMG_GetError());
         return nullptr;
     }
-    Ptr<Texture2D> t = Texture2D::fromSurface(s, full);
+    Ptr<Texture2D> t = textureFromSurface(s, full);
     SDL_FreeSurface(s);
     if (!t) return nullptr;
     textures_[full] = t;

@@ -14,6 +14,7 @@
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 #include "CallbackHold.h"
+#include "SdlDevice.h"
 
 namespace eng {
 
@@ -529,7 +530,7 @@ void Label::draw(Renderer& r, const AffineTransform& toWorld, uint8_t opacity, c
         if (!m.bm) return;
         if (m.pageTex.size() != m.bm->pages.size()) m.pageTex.assign(m.bm->pages.size(), nullptr);
         for (size_t i = 0; i < m.pageTex.size(); ++i)
-            if ((!m.pageTex[i] || !m.pageTex[i]->sdl()) && !m.bm->pages[i].empty())
+            if ((!m.pageTex[i] || !m.pageTex[i]->isLoaded()) && !m.bm->pages[i].empty())
                 m.pageTex[i] = TextureCache::getInstance()->addImage(m.bm->pages[i]);
         for (const auto& g : m.glyphs) {
             Texture2D* t = m.pageTex[size_t(g.page)];
@@ -539,14 +540,14 @@ void Label::draw(Renderer& r, const AffineTransform& toWorld, uint8_t opacity, c
     }
     // Redo the picture when the output scale moved or a baked colour no longer matches.
     if (std::fabs(outputScale() - m.scale) > 1e-3f || (m.bakesColor && !(color == m.baked)) ||
-        (m.tex && !m.tex->sdl())) {
+        (m.tex && !m.tex->isLoaded())) {
         Color3B keep = color_;
         color_ = color;  // bake the colour as it is shown (parents' tint included)
         rebuild();
         color_ = keep;
     }
     if (!m.tex && m.pending) {
-        m.tex = Texture2D::fromSurface(m.pending, "label:" + text_);
+        m.tex = textureFromSurface(m.pending, "label:" + text_);
         if (m.tex) {
             SDL_FreeSurface(m.pending);
             m.pending = nullptr;
@@ -1060,7 +1061,7 @@ void ProgressTimer::draw(Renderer& r, const AffineTransform& toWorld, uint8_t op
     if (!sprite_ || percent_ <= 0) return;
     SpriteFrame* f = sprite_->getSpriteFrame();
     Texture2D* tex = f ? f->getTexture() : nullptr;
-    if (!tex || !tex->sdl()) return;
+    if (!tex || !tex->isLoaded()) return;
     const Color3B& sc = sprite_->getColor();
     auto mul = [](uint8_t a, uint8_t b) { return uint8_t((unsigned(a) * unsigned(b) + 127) / 255); };
     Color4B tint(mul(color.r, sc.r), mul(color.g, sc.g), mul(color.b, sc.b), mul(opacity, sprite_->getOpacity()));

@@ -1,5 +1,4 @@
 // The director without a window, file utilities and the log.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -111,22 +110,14 @@ TEST_F(DirectorTest, DestroyingTheDirectorReleasesTheScene) {
     EXPECT_FALSE(Director::hasInstance());
 }
 
-// A backend with a software renderer over a small surface and scripted input.
+// A backend with scripted input, drawing on a small headless surface.
 struct ScriptedBackend : Backend {
     int w, h;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<Backend> surface;
     int polls = 0, presents = 0;
     std::function<void(int, InputSink&)> script;
-    ScriptedBackend(int w_, int h_) : w(w_), h(h_) {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    }
-    ~ScriptedBackend() override {
-        if (sdl) SDL_DestroyRenderer(sdl);
-        if (surface) SDL_FreeSurface(surface);
-    }
-    SDL_Renderer* renderer() override { return sdl; }
+    ScriptedBackend(int w_, int h_) : w(w_), h(h_), surface(createHeadlessBackend(w_, h_)) {}
+    RenderDevice* renderDevice() override { return surface ? surface->renderDevice() : nullptr; }
     Size pixelSize() const override { return Size(float(w), float(h)); }
     void pollEvents(InputSink& sink) override { script(polls++, sink); }
     void present() override { ++presents; }
@@ -154,7 +145,7 @@ struct InputLayer : Layer {
 TEST_F(DirectorTest, MainLoopFeedsInputInDesignPoints) {
     auto* d = Director::getInstance();
     auto backend = std::make_unique<ScriptedBackend>(640, 360);  // half the design size
-    ASSERT_NE(backend->sdl, nullptr);
+    ASSERT_NE(backend->renderDevice(), nullptr);
     ScriptedBackend* b = backend.get();
     b->script = [](int poll, InputSink& in) {
         switch (poll) {

@@ -37,7 +37,7 @@ Ptr<Recorder> rec(const std::string& name, std::vector<std::string>* order) {
 }
 
 void visitAll(Node* root) {
-    Renderer r(nullptr, Size(1280, 720));  // draws nothing without an SDL renderer
+    Renderer r(nullptr, Size(1280, 720));  // draws nothing without a device
     root->visit(r, AffineTransform::identity(), 255, Color3B::WHITE);
 }
 

@@ -5,12 +5,14 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 #include "eng/Backend.h"
 #include "eng/Director.h"
@@ -18,6 +20,7 @@
 #include "eng/Renderer.h"
 #include "eng/Sprite.h"
 #include "eng/Texture.h"
+#include "SdlDevice.h"
 #include "../support/ColourChecks.h"
 
 using namespace eng;
@@ -37,7 +40,7 @@ public:
 Ptr<Texture2D> solidTexture(int w, int h, Color4B c) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
-    Ptr<Texture2D> t = Texture2D::fromSurface(s, "solid");
+    Ptr<Texture2D> t = textureFromSurface(s, "solid");
     SDL_FreeSurface(s);
     return t;
 }
@@ -62,7 +65,7 @@ protected:
     Color4B pixel(int x, int y) {
         Uint32 v = 0;
         SDL_Rect r{x, y, 1, 1};
-        SDL_RenderReadPixels(dir->getBackend()->renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &v, 4);
+        SDL_RenderReadPixels(sdlRenderer(dir->getBackend()), &r, SDL_PIXELFORMAT_ARGB8888, &v, 4);
         return Color4B(Uint8(v >> 16), Uint8(v >> 8), Uint8(v), Uint8(v >> 24));
     }
     // The pixel under a design point.
@@ -155,7 +158,7 @@ Ptr<Sprite> quarters() {
     const SDL_Rect q[4] = {{0, 0, 4, 4}, {4, 0, 4, 4}, {0, 4, 4, 4}, {4, 4, 4, 4}};
     const Uint32 c[4] = {0xFFFF0000, 0xFF0000FF, 0xFF00FF00, 0xFFFFFFFF};
     for (int i = 0; i < 4; ++i) SDL_FillRect(s, &q[i], c[i]);
-    Ptr<Texture2D> t = Texture2D::fromSurface(s, "quarters");
+    Ptr<Texture2D> t = textureFromSurface(s, "quarters");
     SDL_FreeSurface(s);
     return Sprite::createWithTexture(t);
 }
@@ -400,7 +403,7 @@ Ptr<Texture2D> patternTexture(int w, int h, bool solid = false) {
             static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
                 SDL_MapRGBA(s->format, Uint8(x), Uint8(y), Uint8(60 + (x ^ y) % 128), a);
         }
-    Ptr<Texture2D> t = Texture2D::fromSurface(s, "pattern");
+    Ptr<Texture2D> t = textureFromSurface(s, "pattern");
     SDL_FreeSurface(s);
     return t;
 }
@@ -416,7 +419,7 @@ protected:
     // The whole output, colour only.
     std::vector<Uint32> screen() {
         std::vector<Uint32> px(1280 * 720);
-        SDL_RenderReadPixels(dir->getBackend()->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 1280 * 4);
+        SDL_RenderReadPixels(sdlRenderer(dir->getBackend()), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 1280 * 4);
         for (Uint32& p : px) p &= 0xFFFFFF;
         return px;
     }
@@ -432,17 +435,17 @@ protected:
     // What SDL draws for the whole picture as one copy, uncut.
     std::vector<Uint32> sdlCopy(Texture2D* tex, SDL_Rect src, SDL_Rect dst, int flip, Color4B tint,
                                 SDL_BlendMode mode) {
-        SDL_Renderer* r = dir->getBackend()->renderer();
+        SDL_Renderer* r = sdlRenderer(dir->getBackend());
         SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderDrawColor(r, kBack.r, kBack.g, kBack.b, 255);
         SDL_RenderClear(r);
-        SDL_SetTextureBlendMode(tex->sdl(), mode);
-        SDL_SetTextureColorMod(tex->sdl(), tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(tex->sdl(), tint.a);
-        SDL_RenderCopyEx(r, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
-        SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex->sdl(), 255);
-        SDL_SetTextureBlendMode(tex->sdl(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(sdlTexture(tex), mode);
+        SDL_SetTextureColorMod(sdlTexture(tex), tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(sdlTexture(tex), tint.a);
+        SDL_RenderCopyEx(r, sdlTexture(tex), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        SDL_SetTextureColorMod(sdlTexture(tex), 255, 255, 255);
+        SDL_SetTextureAlphaMod(sdlTexture(tex), 255);
+        SDL_SetTextureBlendMode(sdlTexture(tex), SDL_BLENDMODE_BLEND);
         SDL_RenderFlush(r);
         return screen();
     }
@@ -653,6 +656,36 @@ TEST_F(RenderTest, ScreenshotWritesAReadablePng) {
     fs::remove_all(dir_);
 }
 
+TEST_F(RenderTest, ReadPixelsGivesTheOutputRowByRowFromTheTopLeft) {
+    rect(kRed, 0, 720 - 2, 3, 2);  // output pixels x 0..2, y 0..1
+    rect(kBlue, 3, 720 - 1, 1, 1);  // output pixel (3, 0)
+    dir->drawScene();
+    Backend* b = dir->getBackend();
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(b->readPixels(1, 0, 4, 3, px));
+    ASSERT_EQ(px.size(), 12u);
+    const uint32_t R = 0xFFFF0000, B = 0xFF0000FF, K = 0xFF000000;
+    EXPECT_EQ(px, (std::vector<uint32_t>{R, R, B, K, R, R, K, K, K, K, K, K}));
+    // The same as SDL reads pixel by pixel.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 1; x < 5; ++x) {
+            const Color4B c = pixel(x, y);
+            const uint32_t v = px[size_t(y * 4 + (x - 1))];
+            EXPECT_EQ(v, uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b) << x << "," << y;
+        }
+
+    struct Outside {
+        int x, y, w, h;
+    };
+    for (Outside o : {Outside{-1, 0, 2, 2}, Outside{0, -1, 2, 2}, Outside{1279, 0, 2, 1}, Outside{0, 719, 1, 2},
+                      Outside{0, 0, 0, 5}, Outside{0, 0, 5, -1}}) {
+        px.assign(3, 7);
+        EXPECT_FALSE(b->readPixels(o.x, o.y, o.w, o.h, px)) << o.x << "," << o.y << " " << o.w << "x" << o.h;
+        EXPECT_TRUE(px.empty());
+    }
+    EXPECT_TRUE(b->readPixels(1279, 719, 1, 1, px));  // the last pixel is on the output
+}
+
 TEST_F(RenderTest, HeadlessClockIsTheGameClock) {
     Backend* b = dir->getBackend();
     EXPECT_TRUE(b->isHeadless());
@@ -666,7 +699,7 @@ TEST_F(RenderTest, TexturesSurviveTheRendererGoingAway) {
     auto sp = Sprite::createWithTexture(solidTexture(4, 4, kWhite));
     ASSERT_TRUE(sp && sp->getTexture());
     start(320, 200);
-    EXPECT_EQ(sp->getTexture()->sdl(), nullptr);
+    EXPECT_FALSE(sp->getTexture()->isLoaded());
     scene->addChild(sp);
     dir->drawScene();
     EXPECT_EQ(stats().quads, 0);

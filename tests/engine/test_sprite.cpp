@@ -1,10 +1,11 @@
 // Sprite sheets (.plist), frames, animations and sprites, drawn headless.
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "eng/Backend.h"
 #include "eng/Director.h"
@@ -34,7 +35,7 @@ std::string plist(const std::vector<fixtures::SheetFrame>& frames, const std::st
     return fixtures::plistText(texture, frames);
 }
 
-const Uint32 RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
+const uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
 
 class SpriteTest : public ::testing::Test {
 protected:
@@ -79,15 +80,15 @@ protected:
                         "pic.png"));
     }
     Color4B pixel(int x, int y) {
-        Uint32 v = 0;
-        SDL_Rect r{x, y, 1, 1};
-        SDL_RenderReadPixels(dir->getBackend()->renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &v, 4);
-        return Color4B(Uint8(v >> 16), Uint8(v >> 8), Uint8(v), 255);
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(dir->getBackend()->readPixels(x, y, 1, 1, px));
+        const uint32_t v = px.empty() ? 0 : px[0];
+        return Color4B(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 255);
     }
     // The pixel under a design point (1280x720 output: one pixel per point).
-    Uint32 at(float x, float y) {
+    uint32_t at(float x, float y) {
         Color4B c = pixel(int(x), int(720 - y));
-        return 0xFF000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+        return 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
     }
     Ptr<Sprite> show(const std::string& frame, float x, float y, float scale) {
         auto sp = Sprite::createWithSpriteFrameName(frame);
@@ -105,7 +106,7 @@ protected:
     std::vector<std::string> savedPaths;
 };
 
-const Uint32 BLACK = 0xFF000000;
+const uint32_t BLACK = 0xFF000000;
 
 // ---------------------------------------------------------------- sheets
 
@@ -247,7 +248,7 @@ TEST_P(SpriteMirrorTest, MirrorsLeftAndRight) {
     sp->setScale(GetParam().scaleX * 4, 4);
     sp->setFlippedX(GetParam().flipX);
     dir->drawScene();
-    Uint32 left = GetParam().mirrored ? BLUE : RED, right = GetParam().mirrored ? RED : BLUE;
+    uint32_t left = GetParam().mirrored ? BLUE : RED, right = GetParam().mirrored ? RED : BLUE;
     EXPECT_EQ(at(280, 300), left);
     EXPECT_EQ(at(320, 300), right);
     EXPECT_EQ(at(300, 340), BLACK);  // still 64 high

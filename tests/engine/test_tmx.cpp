@@ -1,6 +1,5 @@
 // Tiled maps: the layer encodings, tilesets in and out of the map, flip bits, where the
 // cells land, and that a layer only sends the cells on screen to the renderer.
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -148,10 +147,10 @@ protected:
 
     Color4B pixel(float designX, float designY) {
         Vec2 p = director->getRenderer()->designToPixels(Vec2(designX, designY));
-        Uint32 v = 0;
-        SDL_Rect r{int(p.x), int(p.y), 1, 1};
-        SDL_RenderReadPixels(director->getBackend()->renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &v, 4);
-        return Color4B(Uint8(v >> 16), Uint8(v >> 8), Uint8(v), Uint8(v >> 24));
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(director->getBackend()->readPixels(int(p.x), int(p.y), 1, 1, px));
+        const uint32_t v = px.empty() ? 0 : px[0];
+        return Color4B(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), uint8_t(v >> 24));
     }
     const RenderStats& stats() { return director->getRenderer()->stats(); }
 

@@ -1,11 +1,12 @@
 // Labels (TrueType and bitmap), 9-slice sprites, buttons, menus, progress indicators and
 // clipping, drawn and touched headless.
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "eng/Backend.h"
 #include "eng/Director.h"
@@ -22,7 +23,7 @@ using fixtures::writePng;
 namespace {
 
 const char* kSystemFont = "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf";
-const Uint32 RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF, BLACK = 0xFF000000;
+const uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF, BLACK = 0xFF000000;
 
 // A layer that counts the touches nobody swallowed.
 class CountingLayer : public Layer {
@@ -56,22 +57,20 @@ protected:
             FileUtils::getInstance()->setSearchPaths({root.string()});
         }
     }
-    Uint32 at(float x, float y) {
-        Uint32 v = 0;
-        SDL_Rect r{int(x), int(720 - y), 1, 1};
-        SDL_RenderReadPixels(dir->getBackend()->renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &v, 4);
-        return v | 0xFF000000u;
+    uint32_t at(float x, float y) {
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(dir->getBackend()->readPixels(int(x), int(720 - y), 1, 1, px));
+        return (px.empty() ? 0 : px[0]) | 0xFF000000u;
     }
     // Pixels of a design rectangle whose colour satisfies `pred`.
     template <class P>
     int count(Rect area, P pred) {
         int x0 = int(area.getMinX()), y0 = int(720 - area.getMaxY());
         int w = int(area.size.width), h = int(area.size.height);
-        std::vector<Uint32> px(size_t(w * h));
-        SDL_Rect r{x0, y0, w, h};
-        SDL_RenderReadPixels(dir->getBackend()->renderer(), &r, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(dir->getBackend()->readPixels(x0, y0, w, h, px));
         int n = 0;
-        for (Uint32 v : px) n += pred(Uint8(v >> 16), Uint8(v >> 8), Uint8(v)) ? 1 : 0;
+        for (uint32_t v : px) n += pred(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)) ? 1 : 0;
         return n;
     }
     void tap(Vec2 from, Vec2 to) {
@@ -141,8 +140,8 @@ TEST_F(WidgetTest, LabelDrawsInItsColourInsideItsBox) {
     Rect tight = l->getBoundingBox();
     // A pixel of slack for the fractional edges.
     Rect box(tight.getMinX() - 1, tight.getMinY() - 1, tight.size.width + 2, tight.size.height + 2);
-    auto red = [](Uint8 r, Uint8 g, Uint8 b) { return r > 200 && g < 60 && b < 60; };
-    auto lit = [](Uint8 r, Uint8 g, Uint8 b) { return r + g + b > 0; };
+    auto red = [](uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g < 60 && b < 60; };
+    auto lit = [](uint8_t r, uint8_t g, uint8_t b) { return r + g + b > 0; };
     EXPECT_GT(count(box, red), int(box.size.width * box.size.height / 10));
     // Nothing leaks outside the box.
     Rect around(box.getMinX() - 20, box.getMinY() - 20, box.size.width + 40, box.size.height + 40);
@@ -163,8 +162,8 @@ TEST_F(WidgetTest, OutlineAndShadowAreDrawnAroundTheText) {
     scene->addChild(outlined);
     dir->drawScene();
     Rect box = outlined->getBoundingBox();
-    EXPECT_GT(count(box, [](Uint8 r, Uint8 g, Uint8 b) { return b > 200 && r < 60; }), 20);
-    EXPECT_GT(count(box, [](Uint8 r, Uint8 g, Uint8 b) { return r > 200 && b < 60; }), 20);
+    EXPECT_GT(count(box, [](uint8_t r, uint8_t g, uint8_t b) { return b > 200 && r < 60; }), 20);
+    EXPECT_GT(count(box, [](uint8_t r, uint8_t g, uint8_t b) { return r > 200 && b < 60; }), 20);
 }
 
 TEST_F(WidgetTest, TextKeepsItsDesignSizeOnABiggerOutput) {
@@ -292,7 +291,7 @@ TEST_F(Scale9Test, CornersKeepTheirSizeWhenStretched) {
     dir->drawScene();
     struct Probe {
         float x, y;
-        Uint32 want;
+        uint32_t want;
     } probes[] = {
         {305, 255, RED},   {495, 255, RED},   {305, 345, RED},   {495, 345, RED},  // corners
         {315, 255, GREEN}, {485, 345, GREEN},                                     // top and bottom edges

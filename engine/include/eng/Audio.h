@@ -1,6 +1,6 @@
 #pragma once
-// Music and effects over SDL_mixer. Without a sound device (or when disabled) every call
-// is silently nothing, but the bookkeeping (what plays, ids) still works for tests.
+// Music and effects over the platform's mixer. Without a sound device (or when disabled)
+// every call is silently nothing, but the bookkeeping (what plays, ids) still works for tests.
 #include <memory>
 #include <string>
 

@@ -6,28 +6,31 @@
 #include "eng/Ref.h"
 #include "eng/Types.h"
 
-struct SDL_Texture;
-struct SDL_Surface;
-
 namespace eng {
+
+// A texture's picture on the backend's device. Opaque outside the engine.
+class NativeTexture;
 
 class Texture2D : public Ref {
 public:
-    Texture2D(SDL_Texture* t, int w, int h, std::string key);
+    // Takes `native` over; null makes a texture that draws nothing.
+    Texture2D(NativeTexture* native, int w, int h, std::string key);
     ~Texture2D() override;
-    SDL_Texture* sdl() const { return tex_; }
+    Texture2D(const Texture2D&) = delete;
+    Texture2D& operator=(const Texture2D&) = delete;
+    NativeTexture* native() const { return native_; }
+    // False once the device it was made on has gone (it then draws nothing).
+    bool isLoaded() const;
     int getPixelsWide() const { return w_; }
     int getPixelsHigh() const { return h_; }
     Size getContentSize() const { return Size((float)w_, (float)h_); }
     const std::string& getKey() const { return key_; }
-    // Creates a texture from a surface on the current renderer (the surface is not freed).
-    static Ptr<Texture2D> fromSurface(SDL_Surface* s, const std::string& key);
-    // The renderer that owns every SDL texture is going away: drop the handles so that
-    // nothing frees or draws them afterwards (a texture then draws nothing).
+    // The device that holds every picture is going away: drop them so that nothing frees or
+    // draws them afterwards (a texture then draws nothing).
     static void invalidateAll();
 
 private:
-    SDL_Texture* tex_;
+    NativeTexture* native_;
     int w_, h_;
     std::string key_;
 };
