@@ -75,29 +75,25 @@ void Audio::shutdown() {
 
 // ---------------------------------------------------------------- music
 
-void Audio::playBackgroundMusic(const std::string& path, bool loop) {
+bool Audio::playBackgroundMusic(const std::string& path, bool loop) {
     stopBackgroundMusic();
+    error_.clear();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-    if (full.empty()) {
-        logWarning("Audio: music %s not found", path.c_str());
-        return;
-    }
+    if (full.empty()) return error_.fail(path, "music not found");
     if (device_) {
         st_->music = Mix_LoadMUS(full.c_str());
-        if (!st_->music) {
-            logWarning("Audio: cannot load %s: %s", full.c_str(), Mix_GetError());
-            return;
-        }
+        if (!st_->music) return error_.fail(path, std::string("music cannot be loaded (") + Mix_GetError() + ")");
         if (Mix_PlayMusic(st_->music, loop ? -1 : 1) != 0) {
-            logWarning("Audio: cannot play %s: %s", full.c_str(), Mix_GetError());
+            error_.fail(path, std::string("music cannot be played (") + Mix_GetError() + ")");
             Mix_FreeMusic(st_->music);
             st_->music = nullptr;
-            return;
+            return false;
         }
     }
     music_ = path;
     musicPlaying_ = true;
     st_->musicPaused = false;
+    return true;
 }
 
 void Audio::stopBackgroundMusic() {
@@ -129,9 +125,10 @@ void Audio::resumeBackgroundMusic() {
 // ---------------------------------------------------------------- effects
 
 unsigned Audio::playEffect(const std::string& path, bool loop) {
+    error_.clear();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) {
-        logWarning("Audio: effect %s not found", path.c_str());
+        error_.fail(path, "sound not found");
         return 0;
     }
     State::Effect e;
@@ -140,7 +137,7 @@ unsigned Audio::playEffect(const std::string& path, bool loop) {
         Mix_Chunk*& chunk = st_->chunks[full];
         if (!chunk) chunk = Mix_LoadWAV(full.c_str());
         if (!chunk) {
-            logWarning("Audio: cannot load %s: %s", full.c_str(), Mix_GetError());
+            error_.fail(path, std::string("sound cannot be loaded (") + Mix_GetError() + ")");
             st_->chunks.erase(full);
             return 0;
         }

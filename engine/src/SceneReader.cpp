@@ -815,8 +815,7 @@ Ptr<Node> SceneReader::readNodeGraphFromFile(const std::string& file, Node* owne
     std::string text = FileUtils::getInstance()->getDataFromFile(path, &ok);
     if (!ok) {
         warnings_.clear();
-        error_ = file + ": scene file not found";
-        logWarning("%s", error_.c_str());
+        error_.fail(file, "scene file not found");
         return nullptr;
     }
     return readNodeGraphFromString(text, file, owner);
@@ -829,9 +828,7 @@ Ptr<Node> SceneReader::readNodeGraphFromString(const std::string& text, const st
         doc = Parser(text).parse();
     } catch (const ParseError& e) {
         warnings_.clear();
-        error_ = e.line > 0 ? nameForErrors + ":" + std::to_string(e.line) + ": " + e.msg
-                            : nameForErrors + ": " + e.msg;
-        logWarning("%s", error_.c_str());
+        error_.fail(e.line > 0 ? nameForErrors + ":" + std::to_string(e.line) : nameForErrors, e.msg);
         return nullptr;
     }
     // Percentages on the root are of the design area.

@@ -30,7 +30,8 @@ inline SDL_Renderer* sdlRenderer(Backend* b) { return b ? sdlRenderer(b->renderD
 inline SDL_Texture* sdlTexture(const Texture2D* t) { return t && t->native() ? t->native()->sdl : nullptr; }
 
 // A texture of the surface's pixels on the running backend's device (the surface stays the
-// caller's). Null, with a warning, without a device or when SDL refuses.
-Ptr<Texture2D> textureFromSurface(SDL_Surface* s, const std::string& key);
+// caller's). Null without a device or when SDL refuses: the reason goes to `why` when given,
+// else to the log as a warning.
+Ptr<Texture2D> textureFromSurface(SDL_Surface* s, const std::string& key, std::string* why = nullptr);
 
 }  // namespace eng

@@ -68,26 +68,18 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
+    error_.clear();
     if (isPlistLoaded(plistPath)) return true;
     FileUtils* fu = FileUtils::getInstance();
     std::string full = fu->fullPathForFilename(plistPath);
     bool ok = false;
     std::string data = full.empty() ? std::string() : fu->getDataFromFile(full, &ok);
-    if (!ok) {
-        logWarning("SpriteFrameCache: %s not found", plistPath.c_str());
-        return false;
-    }
+    if (!ok) return error_.fail(plistPath, "sheet not found");
     pugi::xml_document doc;
-    if (!doc.load_buffer(data.data(), data.size())) {
-        logWarning("SpriteFrameCache: %s is not a valid plist", plistPath.c_str());
-        return false;
-    }
+    if (!doc.load_buffer(data.data(), data.size())) return error_.fail(plistPath, "not a valid plist");
     pugi::xml_node root = doc.child("plist").child("dict");
     pugi::xml_node frames = dictValue(root, "frames");
-    if (!frames || std::strcmp(frames.name(), "dict") != 0) {
-        logWarning("SpriteFrameCache: %s has no frames", plistPath.c_str());
-        return false;
-    }
+    if (!frames || std::strcmp(frames.name(), "dict") != 0) return error_.fail(plistPath, "no frames");
     std::string texName;
     if (pugi::xml_node meta = dictValue(root, "metadata"))
         if (pugi::xml_node t = dictValue(meta, "textureFileName")) texName = t.child_value();
@@ -99,10 +91,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     }
     // The picture sits next to the sheet, whatever folder the sheet was found in.
     Texture2D* tex = TextureCache::getInstance()->addImage(folderOf(full) + texName);
-    if (!tex) {
-        logWarning("SpriteFrameCache: %s: picture %s not loaded", plistPath.c_str(), texName.c_str());
-        return false;
-    }
+    if (!tex) return error_.fail(plistPath, "its picture " + texName + " could not be loaded");
 
     int added = 0;
     for (pugi::xml_node k = frames.child("key"); k; k = k.next_sibling("key")) {

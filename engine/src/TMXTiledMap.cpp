@@ -12,6 +12,7 @@
 #endif
 
 #include "eng/FileUtils.h"
+#include "eng/LoadError.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 
@@ -19,7 +20,7 @@ namespace eng {
 
 namespace {
 
-std::string g_lastError;
+LoadError g_error;
 
 std::string folderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -159,8 +160,7 @@ bool readCells(pugi::xml_node data, size_t count, std::vector<uint32_t>& cells, 
 Texture2D* loadPicture(const std::string& path) {
     if (path.empty()) return nullptr;
     Texture2D* tex = TextureCache::getInstance()->addImage(path);
-    if (!tex) logWarning("TMX: picture %s could not be loaded", path.c_str());
-    return tex;
+    return tex;  // the texture cache has said why when it is null
 }
 
 // The contents of a <tileset> (embedded, or the root of a .tsx); pictures relative to `folder`.
@@ -357,16 +357,16 @@ void TMXLayer::draw(Renderer& r, const AffineTransform& toWorld, uint8_t opacity
 
 // ---------------------------------------------------------------- TMXTiledMap
 
-const std::string& TMXTiledMap::lastError() { return g_lastError; }
+const std::string& TMXTiledMap::lastError() { return g_error.text(); }
 
 Ptr<TMXTiledMap> TMXTiledMap::create(const std::string& tmxFile) {
+    g_error.clear();
     FileUtils* fu = FileUtils::getInstance();
     std::string full = fu->fullPathForFilename(tmxFile);
     bool ok = false;
     std::string xml = full.empty() ? std::string() : fu->getDataFromFile(full, &ok);
     if (!ok) {
-        g_lastError = tmxFile + " not found";
-        logWarning("TMX: %s", g_lastError.c_str());
+        g_error.fail(tmxFile, "not found");
         return nullptr;
     }
     auto map = make<TMXTiledMap>();
@@ -375,6 +375,7 @@ Ptr<TMXTiledMap> TMXTiledMap::create(const std::string& tmxFile) {
 }
 
 Ptr<TMXTiledMap> TMXTiledMap::createWithXML(const std::string& xml, const std::string& folder) {
+    g_error.clear();
     auto map = make<TMXTiledMap>();
     if (!map->load(xml, folder, "map text")) return nullptr;
     return map;
@@ -395,11 +396,7 @@ TMXLayer* TMXTiledMap::getLayer(const std::string& name) const {
 }
 
 bool TMXTiledMap::load(const std::string& xml, const std::string& folder, const std::string& what) {
-    auto fail = [&](const std::string& why) {
-        g_lastError = what + ": " + why;
-        logWarning("TMX: %s", g_lastError.c_str());
-        return false;
-    };
+    auto fail = [&](const std::string& why) { return g_error.fail(what, why); };
     pugi::xml_document doc;
     if (!doc.load_buffer(xml.data(), xml.size())) return fail("not valid XML");
     pugi::xml_node root = doc.child("map");

@@ -43,18 +43,19 @@ void Texture2D::invalidateAll() {
         if (t->native_) t->native_->sdl = nullptr;
 }
 
-Ptr<Texture2D> textureFromSurface(SDL_Surface* s, const std::string& key) {
+Ptr<Texture2D> textureFromSurface(SDL_Surface* s, const std::string& key, std::string* why) {
     if (!s) return nullptr;
+    auto refuse = [&](const std::string& reason) -> Ptr<Texture2D> {
+        if (why)
+            *why = reason;
+        else
+            logWarning("texture %s: %s", key.c_str(), reason.c_str());
+        return nullptr;
+    };
     SDL_Renderer* r = currentRenderer();
-    if (!r) {
-        logWarning("texture %s: no renderer yet", key.c_str());
-        return nullptr;
-    }
+    if (!r) return refuse("no device to put it on yet");
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    if (!t) {
-        logWarning("texture %s: %s", key.c_str(), SDL_GetError());
-        return nullptr;
-    }
+    if (!t) return refuse(SDL_GetError());
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     auto* native = new NativeTexture;
     native->sdl = t;
@@ -67,21 +68,26 @@ TextureCache* TextureCache::getInstance() {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
+    error_.clear();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) {
-        logWarning("TextureCache: %s not found", path.c_str());
+        error_.fail(path, "picture not found");
         return nullptr;
     }
     auto it = textures_.find(full);
     if (it != textures_.end() && it->second->isLoaded()) return it->second.get();
     SDL_Surface* s = IMG_Load(full.c_str());
     if (!s) {
-        logWarning("TextureCache: cannot load %s: %s", full.c_str(), IMG_GetError());
+        error_.fail(path, std::string("not a picture we can read (") + IMG_GetError() + ")");
         return nullptr;
     }
-    Ptr<Texture2D> t = textureFromSurface(s, full);
+    std::string why;
+    Ptr<Texture2D> t = textureFromSurface(s, full, &why);
     SDL_FreeSurface(s);
-    if (!t) return nullptr;
+    if (!t) {
+        error_.fail(path, why);
+        return nullptr;
+    }
     textures_[full] = t;
     return t.get();
 }

@@ -11,6 +11,7 @@
 
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
+#include "eng/LoadError.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 #include "CallbackHold.h"
@@ -200,17 +201,26 @@ std::map<std::string, std::shared_ptr<BMFont>>& bmFontCache() {
     return cache;
 }
 
+LoadError& bmFontError() {
+    static LoadError error;
+    return error;
+}
+
 std::shared_ptr<BMFont> loadBMFont(const std::string& file) {
     auto& cache = bmFontCache();
+    bmFontError().clear();
     std::string full = FileUtils::getInstance()->fullPathForFilename(file);
     if (full.empty()) {
-        logWarning("bitmap font %s not found", file.c_str());
+        bmFontError().fail(file, "bitmap font not found");
         return nullptr;
     }
     if (auto it = cache.find(full); it != cache.end()) return it->second;
     bool ok = false;
     std::string data = FileUtils::getInstance()->getDataFromFile(full, &ok);
-    if (!ok) return nullptr;
+    if (!ok) {
+        bmFontError().fail(file, "bitmap font cannot be read");
+        return nullptr;
+    }
     auto font = std::make_shared<BMFont>();
     size_t start = 0;
     while (start < data.size()) {
@@ -246,7 +256,7 @@ std::shared_ptr<BMFont> loadBMFont(const std::string& file) {
         }
     }
     if (font->pages.empty() || font->chars.empty()) {
-        logWarning("bitmap font %s has no pages or no characters", file.c_str());
+        bmFontError().fail(file, "bitmap font without pages or characters");
         return nullptr;
     }
     if (font->lineHeight <= 0) font->lineHeight = std::max(1, font->size);
@@ -305,6 +315,10 @@ Ptr<Label> Label::createWithTTF(const std::string& text, const std::string& font
 }
 
 void Label::purgeCachedBitmapFonts() { bmFontCache().clear(); }
+
+bool Label::loadBitmapFont(const std::string& fntFile) { return loadBMFont(fntFile) != nullptr; }
+
+const std::string& Label::lastError() { return bmFontError().text(); }
 
 Ptr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string& text) {
     auto l = make<Label>();

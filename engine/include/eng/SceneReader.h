@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/LoadError.h"
 #include "eng/Node.h"
 
 namespace eng {
@@ -49,12 +50,12 @@ public:
     bool isRegistered(const std::string& className) const;
 
     // Builds the file's node tree. `owner` receives members and selectors marked for the
-    // owner; the root's custom class receives those marked for the root. Null (and a log
-    // line naming file and line) when the file is missing or malformed.
+    // owner; the root's custom class receives those marked for the root. Null when the file
+    // is missing or malformed, the reason in lastError() ("file:line: ...", eng/LoadError.h).
     Ptr<Node> readNodeGraphFromFile(const std::string& file, Node* owner = nullptr);
     Ptr<Node> readNodeGraphFromString(const std::string& text, const std::string& nameForErrors,
                                       Node* owner = nullptr);
-    const std::string& lastError() const { return error_; }
+    const std::string& lastError() const { return error_.text(); }
     // What the last read logged and went on past ("file:line: ..."): unknown members,
     // unresolved selectors, unknown classes, missing pictures.
     const std::vector<std::string>& lastWarnings() const { return warnings_; }
@@ -62,7 +63,7 @@ public:
 private:
     struct Build;
     std::map<std::string, Factory> classes_;
-    std::string error_;
+    LoadError error_;
     std::vector<std::string> warnings_;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/LoadError.h"
 #include "eng/Node.h"
 #include "eng/Texture.h"
 
@@ -33,7 +34,10 @@ class SpriteFrameCache {
 public:
     static SpriteFrameCache* getInstance();
     // Loads every frame of the sheet (the texture named by the plist's metadata, next to it).
+    // False when the sheet or its picture can't be used, the reason in lastError()
+    // (eng/LoadError.h); frames it cannot use are skipped with a warning of their own.
     bool addSpriteFramesWithFile(const std::string& plistPath);
+    const std::string& lastError() const { return error_.text(); }
     bool isPlistLoaded(const std::string& plistPath) const;
     void addSpriteFrame(SpriteFrame* f, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;  // null + log when absent
@@ -42,6 +46,7 @@ public:
 private:
     std::map<std::string, Ptr<SpriteFrame>> frames_;
     std::map<std::string, bool> loaded_;
+    LoadError error_;
 };
 
 class Animation : public Ref {

@@ -83,7 +83,8 @@ private:
 
 class TMXTiledMap : public Node {
 public:
-    // Null (and a log line; see lastError) when the file can't be read or isn't a map we draw.
+    // Null when the file can't be read or isn't a map we draw, the reason in lastError()
+    // (eng/LoadError.h).
     static Ptr<TMXTiledMap> create(const std::string& tmxFile);
     // From text; relative tileset and picture paths start at `folder`.
     static Ptr<TMXTiledMap> createWithXML(const std::string& xml, const std::string& folder);

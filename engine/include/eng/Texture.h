@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "eng/LoadError.h"
 #include "eng/Ref.h"
 #include "eng/Types.h"
 
@@ -38,13 +39,16 @@ private:
 class TextureCache {
 public:
     static TextureCache* getInstance();
-    // path is resolved through FileUtils; null (and a log line) when it can't be loaded.
+    // path is resolved through FileUtils; null when it can't be loaded, the reason in
+    // lastError() (eng/LoadError.h).
     Texture2D* addImage(const std::string& path);
+    const std::string& lastError() const { return error_.text(); }
     Texture2D* getTextureForKey(const std::string& path) const;
     void removeAll();
 
 private:
     std::map<std::string, Ptr<Texture2D>> textures_;
+    LoadError error_;
 };
 
 }  // namespace eng

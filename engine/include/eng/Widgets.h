@@ -17,7 +17,12 @@ class Label : public Node {
 public:
     static Ptr<Label> createWithTTF(const std::string& text, const std::string& font, float size,
                                     const Size& dimensions = Size(), TextHAlign align = TextHAlign::Center);
+    // Made even when the font can't be read; it then shows nothing (loadBitmapFont tells).
     static Ptr<Label> createWithBMFont(const std::string& fntFile, const std::string& text);
+    // Reads a .fnt once per file. False when it can't be used, the reason in lastError()
+    // (eng/LoadError.h), which covers every bitmap font read, the labels' own included.
+    static bool loadBitmapFont(const std::string& fntFile);
+    static const std::string& lastError();
     // Bitmap fonts are read once per file; this forgets them, so the next label reads its
     // .fnt again. Labels made before keep the font they have.
     static void purgeCachedBitmapFonts();
