@@ -299,8 +299,10 @@ Ptr<T> readLayer(const char* className, const char* sceneFile, bool quiet) {
     if (auto* found = dynamic_cast<T*>(node.get())) return Ptr<T>(found);
     if (quiet)
         log("%s: no scene file, made in code", file.c_str());
+    else if (node)
+        logWarning("%s holds no %s; made in code", sceneFile, className);
     else
-        logWarning("%s could not be read: %s", sceneFile, reader->lastError().c_str());
+        logWarning("%s could not be read; made in code", sceneFile);  // the reader has logged why
     return T::create();
 }
 }  // namespace

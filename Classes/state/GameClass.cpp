@@ -1073,7 +1073,8 @@ void GameClass::openPopupLayer(PopUpTypes t, const std::string& text, int value)
         reader.registerClass(kind->className, [&maker, &text] { return maker.create(text); });
         node = reader.readNodeGraphFromFile(Utility::ccbiPath + kind->sceneFile);
         if (!node) {
-            eng::logWarning("%s could not be read: %s", kind->sceneFile, reader.lastError().c_str());
+            // The reader has logged why.
+            eng::logWarning("%s could not be read; the popup is not shown", kind->sceneFile);
             return;
         }
     } else {

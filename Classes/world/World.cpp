@@ -142,8 +142,8 @@ void World::addMap() {
 
     Ptr<TMXTiledMap> map = TMXTiledMap::create(mapPath);
     if (!map) {
-        logError("World: %s could not be loaded (%s); the zone has no ground", mapPath.c_str(),
-                 TMXTiledMap::lastError().c_str());
+        // The loader has logged why.
+        logError("World: %s could not be loaded; the zone has no ground", mapPath.c_str());
         map = TMXTiledMap::createWithXML(kEmptyMap, "");
     }
     map->setAnchorPoint(Vec2(0, 0));
