@@ -76,7 +76,7 @@ done
 echo "ok: --verbose prints every line"
 
 # Killed in the middle of a long wait: the line of the step just before is in the file.
-printf 'press playButton\nwait 1\ndump %s\nwait 3600\n' "$E2E_OUT/killed.json" > "$E2E_OUT/kill.txt"
+printf 'press playButton\nwait 1\ndump %s\nwait 3000000\n' "$E2E_OUT/killed.json" > "$E2E_OUT/kill.txt"
 "$SMOKESTACK_BINARY" --headless --script "$E2E_OUT/kill.txt" --data-dir "$E2E_DATA" > /dev/null 2>&1 &
 pid=$!
 for _ in $(seq 600); do
