@@ -27,10 +27,9 @@ using objects::mainScene;
 
 const Color3B kNameColour(173, 42, 47);
 const Color3B kCountColour(142, 66, 66);
+// Boxes at rest at 437 and 847; one enters at 1257 or 27.
 constexpr float kBoxSpacing = 410;
 constexpr float kBoxRestX = 437;
-constexpr float kBoxPreviousX = 0;
-constexpr float kBoxNextX = 1257;
 // The picture area of a box: building pictures range from a 1 x 1 tree to a 4 x 4 factory,
 // so each is fitted into the same space between the name and the price buttons.
 constexpr float kPictureScale = 0.8f;
@@ -88,8 +87,21 @@ std::vector<ModalPopup::Member> ShopPopup::members() {
 }
 
 void ShopPopup::onLoaded() {
-    auto xt = XTLayer::create();
+    auto xt = BoxStrip::create();
     xt->ownerKind = SHOP_POPUP;
+    xt->setTwoBoxLayout(kBoxRestX, kBoxSpacing, kBoxY);
+    xt->setBoxMaker([this](int index, int slot) -> Ptr<Node> {
+        if (index < 0 || index >= itemCount) return nullptr;
+        const int place = slot == 2 ? PLACE_NEXT : slot == -1 ? PLACE_PREVIOUS : PLACE_REST;
+        Ptr<Node> made;
+        Box b = createBox(index, place, made);
+        boxParts[b.box] = b;
+        return made;
+    });
+    xt->setOnMoved([this] {
+        syncWithStrip();
+        rewriteTags();
+    });
     xt->clipOrigin = Vec2(220, 0);
     xt->clipSize = Size(840, Director::getInstance()->getWinSize().height);
     xt->setName("shopStrip");
@@ -141,7 +153,8 @@ void ShopPopup::openTab(int kind, int count, ControlButton* tabButton) {
     if (tabButton) tabButton->setEnabled(false);
     tabKind = kind;
     itemCount = count;
-    for (int i = 0; i < 2 && i < itemCount; ++i) createBoxFor(i, PLACE_REST);
+    if (strip) strip->showItems(itemCount);
+    syncWithStrip();
 }
 
 void ShopPopup::getHouses() {
@@ -169,13 +182,25 @@ void ShopPopup::getRecreationalStructures() {
     openTab(TAB_RECREATION, g ? static_cast<int>(g->shopRecreationStructures.size()) : 0, decorationlButton);
 }
 
-void ShopPopup::clearStrip() {
-    if (strip) strip->stopAllActions();
-    for (Box& b : boxes) b.box->removeFromParent();
+void ShopPopup::syncWithStrip() {
     boxes.clear();
-    pageIndex = 0;
+    if (!strip) return;
+    std::unordered_map<Node*, Box> kept;
+    for (Node* n : strip->boxes()) {
+        auto it = boxParts.find(n);
+        if (it == boxParts.end()) continue;
+        boxes.push_back(it->second);
+        kept.insert(*it);
+    }
+    boxParts.swap(kept);
+    pageIndex = strip->pageIndex();
+    swipeState = strip->moveState();
+}
+
+void ShopPopup::clearStrip() {
     // A page move cut short by the clearing never finishes: the strip is at rest again.
-    swipeState = 0;
+    if (strip) strip->clear();
+    syncWithStrip();
     for (int kind = TAB_HOUSES; kind <= TAB_RECREATION; ++kind)
         if (ControlButton* t = tabButtonForKind(kind)) t->setEnabled(true);
 }
@@ -266,7 +291,7 @@ ShopPopup::BoxContent ShopPopup::contentFor(int index) const {
     return c;
 }
 
-ShopPopup::Box ShopPopup::createBox(int index, int place) {
+ShopPopup::Box ShopPopup::createBox(int index, int place, Ptr<Node>& made) {
     Box out;
     const BoxContent c = contentFor(index);
     const std::string boxPicture = Utility::shopPath + "inside_box.png";
@@ -342,24 +367,15 @@ ShopPopup::Box ShopPopup::createBox(int index, int place) {
     box->addChild(coinPrice, 4);
     box->addChild(bmPrice, 4);
 
+    made = box;
     out.box = box;
     out.coinButton = coin;
     out.bmButton = bm;
     switch (place) {
-        case PLACE_PREVIOUS:
-            box->setPosition(kBoxPreviousX, kBoxY);
-            tagBox(out, 4, 14);
-            break;
-        case PLACE_NEXT:
-            box->setPosition(kBoxNextX, kBoxY);
-            tagBox(out, 3, 13);
-            break;
-        default:
-            box->setPosition(kBoxRestX + kBoxSpacing * index, kBoxY);
-            tagBox(out, index + 1, index + 11);
-            break;
+        case PLACE_PREVIOUS: tagBox(out, 4, 14); break;
+        case PLACE_NEXT: tagBox(out, 3, 13); break;
+        default: tagBox(out, index + 1, index + 11); break;
     }
-    if (strip) strip->addChild(box, 1);
     return out;
 }
 
@@ -369,22 +385,6 @@ void ShopPopup::tagBox(Box& b, int coinTag, int bmTag) {
     // Names for scripted presses: the left box's buttons end in 1, the right box's in 2.
     b.coinButton->setName("coinBuyButton" + std::to_string(coinTag));
     b.bmButton->setName("bmBuyButton" + std::to_string(bmTag - 10));
-}
-
-// One maker per tab, as the tabs are told apart everywhere else; the content differs only in
-// contentFor. A box for the previous page goes first in the strip, every other last.
-void ShopPopup::createHouseBox(int index, int place) { createBoxFor(index, place); }
-void ShopPopup::createFactoryBox(int index, int place) { createBoxFor(index, place); }
-void ShopPopup::createResearchCenterBox(int index, int place) { createBoxFor(index, place); }
-void ShopPopup::createTrainingCenterBox(int index, int place) { createBoxFor(index, place); }
-void ShopPopup::createProductionMaterialBox(int index, int place) { createBoxFor(index, place); }
-void ShopPopup::createRecreationalStructureBox(int index, int place) { createBoxFor(index, place); }
-
-void ShopPopup::createBoxFor(int index, int place) {
-    if (index < 0 || index >= itemCount) return;
-    Box b = createBox(index, place);
-    if (place == PLACE_PREVIOUS) boxes.insert(boxes.begin(), b);
-    else boxes.push_back(b);
 }
 
 void ShopPopup::rewriteTags() {
@@ -423,72 +423,11 @@ void ShopPopup::swipeCallBack(int code) {
 }
 
 void ShopPopup::swipeRight() {
-    if (swipeState != 0 || pageIndex + 2 >= itemCount) return;
-    swipeState = 1;
-    switch (tabKind) {
-        case TAB_HOUSES: createHouseBox(pageIndex + 2, PLACE_NEXT); break;
-        case TAB_FACTORIES: createFactoryBox(pageIndex + 2, PLACE_NEXT); break;
-        case TAB_RESEARCH: createResearchCenterBox(pageIndex + 2, PLACE_NEXT); break;
-        case TAB_TRAINING: createTrainingCenterBox(pageIndex + 2, PLACE_NEXT); break;
-        case TAB_MATERIAL: createProductionMaterialBox(pageIndex + 2, PLACE_NEXT); break;
-        case TAB_RECREATION: createRecreationalStructureBox(pageIndex + 2, PLACE_NEXT); break;
-    }
-    if (boxes.size() != 3) {  // nothing to page to after all
-        swipeState = 0;
-        return;
-    }
-    const float xs[] = {0, 437, 844};
-    for (int i = 0; i < 3; ++i) {
-        auto move = MoveTo::create(kMoveSeconds, Vec2(xs[i], kBoxY));
-        if (i < 2) {
-            boxes[i].box->runAction(move);
-            continue;
-        }
-        boxes[i].box->runAction(Sequence::create(move, CallFunc::create([this] {
-            Ptr<ShopPopup> keep(this);
-            ++pageIndex;
-            ControlButton* gone = boxes.front().box;
-            boxes.erase(boxes.begin());
-            gone->removeFromParent();
-            rewriteTags();
-            swipeState = 0;
-        })));
-    }
+    if (strip && strip->next()) syncWithStrip();
 }
 
 void ShopPopup::swipeLeft() {
-    if (swipeState != 0 || pageIndex <= 0) return;
-    swipeState = 2;
-    switch (tabKind) {
-        case TAB_HOUSES: createHouseBox(pageIndex - 1, PLACE_PREVIOUS); break;
-        case TAB_FACTORIES: createFactoryBox(pageIndex - 1, PLACE_PREVIOUS); break;
-        case TAB_RESEARCH: createResearchCenterBox(pageIndex - 1, PLACE_PREVIOUS); break;
-        case TAB_TRAINING: createTrainingCenterBox(pageIndex - 1, PLACE_PREVIOUS); break;
-        case TAB_MATERIAL: createProductionMaterialBox(pageIndex - 1, PLACE_PREVIOUS); break;
-        case TAB_RECREATION: createRecreationalStructureBox(pageIndex - 1, PLACE_PREVIOUS); break;
-    }
-    if (boxes.size() != 3) {
-        swipeState = 0;
-        return;
-    }
-    const float xs[] = {437, 844, 1281};
-    for (int i = 0; i < 3; ++i) {
-        auto move = MoveTo::create(kMoveSeconds, Vec2(xs[i], kBoxY));
-        if (i < 2) {
-            boxes[i].box->runAction(move);
-            continue;
-        }
-        boxes[i].box->runAction(Sequence::create(move, CallFunc::create([this] {
-            Ptr<ShopPopup> keep(this);
-            --pageIndex;
-            ControlButton* gone = boxes.back().box;
-            Ptr<ControlButton> keepGone(gone);  // its own action is running this
-            boxes.pop_back();
-            gone->removeFromParent();
-            rewriteTags();
-            swipeState = 0;
-        })));
-    }
+    if (strip && strip->previous()) syncWithStrip();
 }
 
 // ---------------------------------------------------------------- buying

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <unordered_map>
+
+#include "ui/BoxStrip.h"
 #include "ui/ModalPopup.h"
-#include "ui/XTLayer.h"
 
 class ShopPopup : public ModalPopup, public XTLayer::SwipeOwner {
 public:
@@ -44,10 +46,9 @@ public:
         eng::ControlButton* bmButton = nullptr;
     };
     const std::vector<Box>& getBoxes() const { return boxes; }
-    XTLayer* getStrip() const { return strip; }
+    BoxStrip* getStrip() const { return strip; }
 
     static const char* screenViewName(int tab);
-    static constexpr float kMoveSeconds = 0.2f;
     static constexpr float kBoxY = 270;
 
     int tabKind = TAB_HOUSES;
@@ -92,15 +93,11 @@ private:
     };
     void openTab(int kind, int count, eng::ControlButton* tabButton);
     BoxContent contentFor(int index) const;
-    Box createBox(int index, int place);
-    void createHouseBox(int index, int place);
-    void createFactoryBox(int index, int place);
-    void createResearchCenterBox(int index, int place);
-    void createTrainingCenterBox(int index, int place);
-    void createProductionMaterialBox(int index, int place);
-    void createRecreationalStructureBox(int index, int place);
-    void createBoxFor(int index, int place);
+    // `made` holds the new box until the strip takes it.
+    Box createBox(int index, int place, eng::Ptr<eng::Node>& made);
     void clearStrip();
+    // The shop's view of the strip: its boxes left to right, the page and the move.
+    void syncWithStrip();
     void rewriteTags();
     void tagBox(Box& b, int coinTag, int bmTag);
     void buyBuilding(int item, bool withCoins);
@@ -109,6 +106,7 @@ private:
     eng::ControlButton* tabButtonFor(int tag) const;
     eng::ControlButton* tabButtonForKind(int kind) const;
 
-    XTLayer* strip = nullptr;
+    BoxStrip* strip = nullptr;
     std::vector<Box> boxes;
+    std::unordered_map<eng::Node*, Box> boxParts;
 };

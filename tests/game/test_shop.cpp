@@ -403,7 +403,7 @@ TEST_F(ShopTest, ArrowsPageByOneBoxInAFifthOfASecondAndRefuseWhileMoving) {
     EXPECT_EQ(s->getBoxes()[0].box->getTag(), 1);
     EXPECT_EQ(s->getBoxes()[1].box->getTag(), 2);
     EXPECT_EQ(s->getBoxes()[0].box->getPosition(), Vec2(437, 270));
-    EXPECT_EQ(s->getBoxes()[1].box->getPosition(), Vec2(844, 270));
+    EXPECT_EQ(s->getBoxes()[1].box->getPosition(), Vec2(847, 270));
     EXPECT_EQ(s->getBoxes()[0].coinButton->getTag(), 1);
     EXPECT_EQ(s->getBoxes()[0].bmButton->getTag(), 11);
     EXPECT_EQ(s->getBoxes()[1].coinButton->getTag(), 2);
@@ -426,7 +426,7 @@ TEST_F(ShopTest, ThePreviousArrowBringsBackTheFirstPage) {
     EXPECT_EQ(s->swipeState, 2);
     ASSERT_EQ(s->getBoxes().size(), 3u);
     EXPECT_EQ(s->getBoxes()[0].box->getTag(), 0);
-    EXPECT_EQ(s->getBoxes()[0].box->getPosition(), Vec2(0, 270));
+    EXPECT_EQ(s->getBoxes()[0].box->getPosition(), Vec2(27, 270));
     stepFrames(13);
     EXPECT_EQ(s->pageIndex, 0);
     ASSERT_EQ(s->getBoxes().size(), 2u);
