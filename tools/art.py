@@ -673,3 +673,10 @@ def crate(c, cx, cy, s, width=2.5, shadow=None, alpha=1.0):
     for (px_, py_) in ((x0 + inset * 0.85, y0 + inset * 0.85), (x1 - inset * 0.85, y0 + inset * 0.85),
                        (x0 + inset * 0.85, y1 - inset * 0.85), (x1 - inset * 0.85, y1 - inset * 0.85)):
         c.flat(Shape().ellipse(px_, py_, s * 0.03), INK, alpha * 0.8)
+
+
+def greyed(im, keep=0.25):
+    """The disabled / not-yet-owned look: the picture in grey, keeping a hint of its colour."""
+    grey = im.convert("LA").convert("RGBA")
+    grey.putalpha(im.getchannel("A"))
+    return Image.blend(grey, im, keep)

@@ -2,6 +2,7 @@
 
 Developer aid, not part of the build:
   python3 contact_sheet.py OUT.png SHEET.plist [SHEET.plist ...] [--scale 2]
+A .png argument is shown as one frame named after its file.
 """
 
 import argparse
@@ -25,13 +26,17 @@ def checker(w, h, cell=8):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("out")
-    ap.add_argument("plists", nargs="+")
+    ap.add_argument("plists", nargs="+", help="sheets (.plist) or single pictures (.png)")
     ap.add_argument("--scale", type=int, default=1)
     ap.add_argument("--columns", type=int, default=8)
     a = ap.parse_args()
     frames = []
     for p in a.plists:
-        for name, im in sorted(sheet.read_sheet(p).items()):
+        if p.endswith(".png"):
+            found = {os.path.basename(p): Image.open(p).convert("RGBA")}
+        else:
+            found = sheet.read_sheet(p)
+        for name, im in sorted(found.items()):
             frames.append((name, im.resize((im.width * a.scale, im.height * a.scale), Image.Resampling.NEAREST)))
     cell_w = max(max(im.width for _, im in frames), 110) + 10
     cell_h = max(im.height for _, im in frames) + 24

@@ -49,8 +49,8 @@ def wide_button(colors, size):
     return art.glossy_button(w, h, colors, radius=h * 0.28).result()
 
 
-def connect_button(colors, pressed):
-    w, h = MENU_WIDE
+def connect_button(colors, pressed, size=MENU_WIDE):
+    w, h = size
     c = Canvas(w, h)
     sink = 2 if pressed else 0
     top, bottom = 3 + sink, h - 7 + sink

@@ -427,7 +427,8 @@ def powerup(kind, enabled):
 
 # -- shop -----------------------------------------------------------------------------------
 
-def shop_bg():
+def shop_bg(strip_top=230):
+    """The shop's frame; the lighter strip where the boxes slide starts at strip_top."""
     w, h = 1100, 620
     c = Canvas(w, h)
     c.draw(Shape().rrect(6, 30, w - 6, h - 10, 34), WOOD_RIM, width=3.4, gloss=0.3, shadow=(5, 2, 0.45))
@@ -437,7 +438,7 @@ def shop_bg():
                         (w / 2 - 240, 34)], 8)
     c.draw(rib, art.RED, width=3, gloss=0.45, shadow=(3, 1.2, 0.35))
     # The strip under the tabs where the boxes slide.
-    c.draw(Shape().rrect(40, 230, w - 40, h - 44, 18), ((246, 232, 200), (232, 212, 170)), width=2, gloss=0, rim=False)
+    c.draw(Shape().rrect(40, strip_top, w - 40, h - 44, 18), ((246, 232, 200), (232, 212, 170)), width=2, gloss=0, rim=False)
     return c.result()
 
 

@@ -222,6 +222,59 @@ TEST_F(ArtAssetTest, AnimationSheetsHoldEveryFrameTheBuildingsPlay) {
     EXPECT_NE(cache->getSpriteFrameByName("constructionBuilding.png"), nullptr);
 }
 
+// The fixed pictures of the production, research and warehouse screens, at the sizes their
+// layouts are measured against.
+TEST_F(ArtAssetTest, EconomyScreenPicturesExistAtTheirLayoutSizes) {
+    struct Pic {
+        const std::string& folder;
+        const char* name;
+        int w, h;
+    };
+    const std::string& ca = Utility::commonAssetsPath;
+    const std::string& rc = Utility::researchCenterPath;
+    const Pic pics[] = {
+        {ca, "star_on.png", 40, 40},
+        {ca, "star_off.png", 40, 40},
+        {ca, "plus_normal.png", 64, 64},
+        {ca, "plus_active.png", 64, 64},
+        {ca, "minus_normal.png", 64, 64},
+        {ca, "minus_active.png", 64, 64},
+        {ca, "fill_bar_bg.png", 520, 46},
+        {ca, "fill_bar_segment.png", 50, 36},
+        {ca, "worker_bar_bg.png", 300, 30},
+        {ca, "worker_bar_fill.png", 292, 22},
+        {ca, "worker_icon.png", 48, 48},
+        {ca, "material_icon.png", 48, 48},
+        {rc, "small_box1.png", 400, 400},
+        {rc, "small_box2.png", 400, 400},
+        {rc, "small_box1_research.png", 400, 400},
+        {rc, "research_tab1.png", 170, 60},
+        {rc, "research_tab2.png", 170, 60},
+        {rc, "research_tab3.png", 170, 60},
+        {rc, "upgrad_btn1.png", 60, 60},
+        {rc, "upgrad_btn2.png", 60, 60},
+        {rc, "bar_img.png", 12, 26},
+        {rc, "correct_normal.png", 64, 64},
+        {rc, "button_minigame_normal.png", 176, 60},
+        {rc, "button_minigame_active.png", 176, 60},
+        {rc, "research_popup.png", 420, 720},
+        {rc, "swip_arrow.png", 60, 90},
+        {rc, "item_box_green.png", 110, 100},
+        {rc, "item_box_red.png", 110, 100},
+        {rc, "f_connect1.png", 200, 60},
+        {rc, "f_connect2.png", 200, 60},
+        {Utility::gameAssetsPath, "rnd_icon.png", 64, 64},
+        {Utility::warehousePath, "inside_box.png", 380, 220},
+        {Utility::warehousePath, "warehouse_bg.png", 1100, 620},
+    };
+    for (const Pic& p : pics) {
+        eng::Texture2D* t = picture(p.folder + p.name);
+        ASSERT_NE(t, nullptr) << p.folder << p.name;
+        EXPECT_EQ(t->getPixelsWide(), p.w) << p.name;
+        EXPECT_EQ(t->getPixelsHigh(), p.h) << p.name;
+    }
+}
+
 // Both zones' maps open in the tile-map reader as the world expects them: 100 x 100
 // isometric tiles, ground everywhere on the buildable square and the grid exactly over it.
 TEST_F(ArtAssetTest, BothZoneMapsHaveGroundAndGridOverThePlayableArea) {
