@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "app/GameObjects.h"
@@ -27,6 +28,7 @@
 #include "quests/QuestManager.h"
 #include "ui/Hud.h"
 #include "ui/ShopPopupLoader.h"
+#include "ui/WarehousePopup.h"
 #include "world/Road.h"
 #include "world/World.h"
 
@@ -190,7 +192,7 @@ const std::vector<PopupKind>& popupKinds() {
           }}},
         {POWERUP_POPUP, "powerup_popup.ccbi", "PowerupPopup", Z_POPUP, {}},
         {CERT_UNLOCK_POPUP, "cer_unlock_popup.ccbi", "certUnlockPopup", Z_POPUP, {}},
-        {WAREHOUSE_POPUP, "warehouse_popup.ccbi", "WarehousePopup", Z_POPUP, {}},
+        {WAREHOUSE_POPUP, "warehouse_popup.ccbi", "WarehousePopup", Z_POPUP, madeBy<WarehousePopup>()},
         {COMMODITY_UNLOCK_POPUP, nullptr, "CommodityUnlockPopup", kDefaultZ, {}},
         // The building fills it in (setValues) right after.
         {DEMOLISH_POPUP, "demolish_popup.ccbi", "DemolishPopup", Z_POPUP, madeBy<DemolishPopup>()},
@@ -964,6 +966,23 @@ void GameClass::addToWarehouse(const std::string& productId, int count, bool sav
                          std::to_string(w.count) + ", ?3, ?4, " + std::to_string(w.pSellingCost) + ", " +
                          std::to_string(w.pGain) + ")",
                      {id, w.productName, w.productImage, w.researchCenter});
+}
+
+// ================================================================ warehouse sales
+
+int GameClass::sellWarehouseProduct(const std::string& productId) {
+    const int index = productDoesExist(productId, warehouse);
+    if (index < 0) return 0;
+    const WarehouseProduct& w = warehouse[static_cast<size_t>(index)];
+    const int count = std::max(0, w.count);
+    // Held in a wider type: a large stock of a dear product must not wrap to a negative price.
+    const long long value = static_cast<long long>(count) * std::max(0, w.pSellingCost);
+    const int coins = static_cast<int>(std::min<long long>(value, std::numeric_limits<int>::max() - playerCoins));
+    if (QuestManager* qm = quests()) qm->updateQuestData(QUEST_SELLING, count, productId);
+    if (coins > 0) addToPlayerCoins(coins);
+    if (SQLHelper* db = sql()) db->runQuery("SellingWHProduct", "DELETE FROM Warehouse WHERE ProductId = ?", {productId});
+    warehouse.erase(warehouse.begin() + index);
+    return coins;
 }
 
 void GameClass::setProductUpgradeData(const std::string& productId, const std::string& attribute, int level,

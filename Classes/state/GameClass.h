@@ -240,6 +240,11 @@ public:
     void setProductUpgradeData(const std::string& productId, const std::string& attribute, int level, bool upgrading,
                                int remaining, int researchCenterUID, bool save);
 
+    // ---- warehouse sales ----
+    // Sells the whole stock of a product: the selling quests hear of it, its value is paid,
+    // its row is deleted and its entry dropped. Returns the coins paid (0 when none is in stock).
+    int sellWarehouseProduct(const std::string& productId);
+
     // ---- modes ----
     bool isEditModeEnabled() const { return editMode; }
     bool isMovableModeEnabled() const { return moveMode; }
