@@ -83,10 +83,11 @@ Ptr<Node> WarehousePopup::makeBox(int k) {
     const GameClass::WarehouseProduct& entry = g->warehouse[static_cast<size_t>(k)];
     const int slot = k % kBoxesPerPage, page = k / kBoxesPerPage;
 
-    const std::string boxPicture = Utility::shopPath + "inside_box.png";
-    Ptr<Node> box = Scale9Sprite::create(boxPicture);
-    if (!box) box = make<Node>();  // the loader has said why
-    box->setContentSize(Size(kBoxWidth, kBoxHeight));
+    Ptr<Node> box = Sprite::create(Utility::warehousePath + "inside_box.png");
+    if (!box) {  // the loader has said why; the contents still stand where they belong
+        box = make<Node>();
+        box->setContentSize(Size(kBoxWidth, kBoxHeight));
+    }
     box->setAnchorPoint(Vec2(0, 0));
     box->setPosition(kSlots[slot] + Vec2(kPageWidth * static_cast<float>(page), 0));
     box->setTag(slot);
@@ -107,11 +108,6 @@ Ptr<Node> WarehousePopup::makeBox(int k) {
     valueLabel->setPosition(320, 115);
     valueLabel->setColor(kRed);
     box->addChild(valueLabel, 2);
-    if (auto coin = Sprite::create(Utility::commonAssetsPath + "coin_icon.png")) {
-        coin->setScale(32 / std::max(1.f, coin->getContentSize().height));
-        coin->setPosition(320 - valueLabel->getContentSize().width / 2 - 22, 115);
-        box->addChild(coin, 2);
-    }
 
     const std::string picture =
         Utility::researchCenterPath + productLine(entry.researchCenter) + "/" + entry.productImage;
