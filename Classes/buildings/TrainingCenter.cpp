@@ -1,9 +1,18 @@
 #include "buildings/TrainingCenter.h"
 
+#include <algorithm>
+
+#include "app/GameObjects.h"
+#include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/BuildingSupport.h"
 #include "buildings/Factory.h"
+#include "eng/Director.h"
+#include "eng/Log.h"
+#include "platform/FacebookInterface.h"
+#include "quests/QuestManager.h"
 #include "state/GameClass.h"
+#include "ui/TouchPriority.h"
 
 using namespace eng;
 using namespace buildingsupport;
@@ -26,6 +35,10 @@ bool TrainingCenter::init() {
     return true;
 }
 
+std::string TrainingCenter::trainingTypeFor(const std::string& factoryType) {
+    return Utility::replaceFromString(factoryType, "_factory", "_training");
+}
+
 void TrainingCenter::setBuildingType(const std::string& type, int rows, int columns, int time, int c) {
     cost = c;
     Building::setBuildingType(type, rows, columns, time);
@@ -46,6 +59,135 @@ void TrainingCenter::singleTapHadler() {
 void TrainingCenter::doubleTapHadler() {}
 
 void TrainingCenter::constructedStateEntered() { saveMeToDB(); }
+
+// ---------------------------------------------------------------- training
+
+void TrainingCenter::startTrainingSessions(TrainingSession* s) {
+    if (!s) return;
+    setState(TRAINING_PROGRESS);
+    traineeCount = s->traineeCount;
+    parentType = s->parentType;
+    parentUID = s->parentUid;
+    startTimeStamp = s->timeStamp;
+    trainingBatches.push_back(s);
+    // A batch restored from the save has run part of its time already.
+    s->remaining = std::clamp(s->remaining, 0, std::max(s->duration, 0));
+    trainingRemaining = s->remaining;
+    progressSeconds = s->duration - trainingRemaining;
+    showMiniPopupTraining();
+    if (trainingBatches.size() == 1) {
+        TrainingCenter* self = this;
+        schedule([self](float dt) { self->trainingProgress(dt); }, kTrainingTimer, 1.0f);
+        FacebookInterface::postNotification("Training Complete", "Finished training workers", s->duration);
+    }
+    saveMeToDB();
+}
+
+void TrainingCenter::showMiniPopupTraining() {
+    if (trainingBubble) return;
+    Node* layer = mapLayer();
+    auto bubble = Sprite::create();
+    bubble->setAnchorPoint(Vec2(0.5f, 0));
+    bubble->setPosition(getPosition());
+    if (layer) layer->addChild(bubble, 40000001);
+    trainingBubble = bubble;
+
+    auto label = Label::createWithTTF("-", "Arial Bold", 15);
+    label->setColor(Color3B::BLACK);
+    trainingLabel = label;
+    const int total = progressSeconds + trainingRemaining;
+    const float startPercent = total > 0 ? progressSeconds * 100.0f / total : 100.0f;
+    addLoadingBar(bubble, label, Vec2(0, 240), static_cast<float>(trainingRemaining), startPercent);
+
+    auto button = ControlButton::create(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_normal.png"));
+    button->setBackgroundForState(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_active.png"),
+                                  ControlState::Highlighted);
+    button->setAdjustBackgroundImage(false);
+    button->setPosition(Vec2(0, 310));
+    button->setName("trainingSpeedUpButton");
+    button->setTouchPriority(touchpriority::kMapButton);
+    const int price = trainingBatches.empty() ? 0 : trainingBatches.front()->speedUpCost;
+    auto priceLabel = Label::createWithTTF(std::to_string(price), "Arial Bold.ttf", 16);
+    priceLabel->setColor(Color3B::BLACK);
+    priceLabel->setPosition(Vec2(62, 33));
+    button->addChild(priceLabel, 1);
+    TrainingCenter* self = this;
+    button->setTouchUpInside([self](ControlButton*) { self->speedUpPressed(); });
+    bubble->addChild(button, 10);
+    trainingSpeedUpButton = button;
+}
+
+void TrainingCenter::trainingProgress(float) {
+    for (TrainingSession* s : trainingBatches) {
+        s->remaining -= 1;
+        trainingRemaining -= 1;
+        progressSeconds = s->duration - std::max(trainingRemaining, 0);
+        if (trainingLabel) trainingLabel->setString(Utility::convertToTimeString(std::max(trainingRemaining, 0)));
+    }
+    if (!trainingBatches.empty() && trainingRemaining < 1) {
+        if (GameClass* g = game()) log("currentWorld %d", static_cast<int>(g->currentWorld));
+        creditWorkers(traineeCount);
+        clearBatches();
+    }
+    if (trainingBatches.empty()) finishTraining();
+}
+
+void TrainingCenter::speedUpPressed() {
+    Utility::getInstance()->playSound(Utility::SOUND_BUTTON);
+    if (trainingBatches.empty()) return;
+    GameClass* g = game();
+    const int price = trainingBatches.front()->speedUpCost;
+    if (!g || !g->hasEnoughBankMoney(price)) return;
+    g->setPlayerBankMoney(g->getPlayerBankMoney() - price);
+    creditWorkers(traineeCount);
+    clearBatches();
+    // Finished in the same action as the payment, so the save never holds the paid batch as
+    // still running (it would be credited a second time after a restart).
+    finishTraining();
+}
+
+void TrainingCenter::creditWorkers(int trainees) {
+    // Looked up again: the factory may have gone since the training started.
+    parentFactory = dynamic_cast<Factory*>(Utility::getInstance()->getHandleToBuilding(parentType, parentUID));
+    if (parentFactory) {
+        parentFactory->trainedWorkers += trainees;
+        parentFactory->saveMeToDB();
+    } else {
+        Utility::debugLog("TrainingCenter", "factory %s-%d is gone: %d trained workers not credited",
+                          parentType.c_str(), parentUID, trainees);
+    }
+    if (QuestManager* q = questManager()) q->updateQuestData(QUEST_TRAINING, trainees, parentType);
+    MainClass* m = objects::mainScene();
+    if (m && m->analyticsEnabled) FacebookInterface::sendAnalyticsEvent("game_event", "TrainingCompleted", parentType);
+}
+
+void TrainingCenter::clearBatches() {
+    for (TrainingSession* s : trainingBatches) delete s;
+    trainingBatches.clear();
+    startTimeStamp = "0";
+    traineeCount = 0;
+}
+
+void TrainingCenter::removeBubble() {
+    if (trainingSpeedUpButton) releaseAfterFrame(trainingSpeedUpButton);  // its own handler may be running
+    if (!trainingBubble) return;
+    Ptr<Sprite> keep(trainingBubble);
+    trainingBubble = nullptr;
+    trainingLabel = nullptr;
+    trainingSpeedUpButton = nullptr;
+    loadingBarFill = nullptr;
+    keep->removeFromParent();
+}
+
+void TrainingCenter::finishTraining() {
+    unschedule(kTrainingTimer);
+    removeBubble();
+    trainingRemaining = 0;
+    progressSeconds = 0;
+    if (state == TRAINING_PROGRESS) setState(CONSTRUCTED);
+}
+
+// ---------------------------------------------------------------- saving
 
 void TrainingCenter::saveMeToDB() {
     if (state == CONSTRUCTED) {

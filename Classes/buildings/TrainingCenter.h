@@ -1,5 +1,5 @@
 #pragma once
-// A training centre: trains the workers of the factory of its line.
+// A training centre: trains the workers of the factory of its line, ten at a time.
 #include <string>
 #include <vector>
 
@@ -28,10 +28,18 @@ public:
     void setBuildingType(const std::string& type, int rows, int columns, int constructionTime, int cost) override;
     // Links the centre to the factory it trains for (looked up by type and uid).
     void setParentFactory(const std::string& type, int uid);
+    // Takes ownership of the session and runs it.
+    void startTrainingSessions(TrainingSession* session);
+    void trainingProgress(float dt);
+    void showMiniPopupTraining();
+    void speedUpPressed();
     void singleTapHadler() override;
     void doubleTapHadler() override;
     void constructedStateEntered() override;
     void saveMeToDB() override;
+
+    // The training centre type of a factory type ("tea_factory" -> "tea_training").
+    static std::string trainingTypeFor(const std::string& factoryType);
 
     Factory* parentFactory = nullptr;
     int parentUID = 0;
@@ -39,4 +47,18 @@ public:
     int traineeCount = 0;
     std::vector<TrainingSession*> trainingBatches;
     int trainingRemaining = 0;
+
+    // The running bubble (a child of the map while training runs).
+    eng::Sprite* trainingBubble = nullptr;
+    eng::Label* trainingLabel = nullptr;
+    eng::ControlButton* trainingSpeedUpButton = nullptr;
+
+    static constexpr const char* kTrainingTimer = "trainingProgress";
+
+private:
+    // Adds the batch's workers to the factory and writes its row; reports the quest event.
+    void creditWorkers(int trainees);
+    void clearBatches();
+    void removeBubble();
+    void finishTraining();
 };

@@ -16,6 +16,8 @@
 #include "buildings/Building.h"
 #include "buildings/DemolishPopup.h"
 #include "buildings/MaintenancePopup.h"
+#include "buildings/ResearchCenter.h"
+#include "buildings/TrainWorkersPopup.h"
 #include "effects/Feedback.h"
 #include "effects/MoneyEarnedPopup.h"
 #include "effects/QuitPopup.h"
@@ -181,7 +183,14 @@ const std::vector<PopupKind>& popupKinds() {
         {QUEST_INFO_POPUP, "quest_discription_popup.ccbi", "QuestDescriptionPopup", Z_POPUP, {}},
         {LEVELUP_POPUP, "levelup_popup.ccbi", "LevelUpPopup", kDefaultZ, {}},
         {ASSIGN_WORKERS_POPUP, "assignworkers_popup_new.ccbi", "AssignWorkersPopupNew", Z_POPUP, {}},
-        {TRAIN_WORKERS_POPUP, "trainworkers_popup_new.ccbi", "TrainWorkersPopupNew", Z_POPUP, {}},
+        // Opened with the factory's type and uid (the ring's train button).
+        {TRAIN_WORKERS_POPUP, "trainworkers_popup_new.ccbi", "TrainWorkersPopupNew", Z_POPUP,
+         {[](const std::string&) { return eng::Ptr<eng::Node>(TrainWorkersPopup::create()); },
+          [](eng::Node* popup, const std::string& factoryType, int factoryUid) {
+              auto* p = dynamic_cast<TrainWorkersPopup*>(popup);
+              Building* f = Utility::getInstance()->getHandleToBuilding(factoryType, factoryUid);
+              if (p && f) p->setFactoryInfo(factoryType, factoryUid, f->assignedWorkers, f->trainedWorkers);
+          }}},
         {PRODUCTION_POPUP, "factory_popup.ccbi", "FactoryPopup", Z_POPUP, {}},
         {RESEARCH_POPUP, "factory_popup.ccbi", "FactoryPopup", Z_POPUP, {}},
         {UPGRADE_POPUP, "trainingcenter_upgrade.ccbi", "TrainingCenterUpgrade", Z_POPUP, {}},
@@ -696,9 +705,12 @@ void GameClass::parseProductCurrentStatsTable(int argc, char** argv, char** colN
     s.researchCenterUID = r.integer("ResearchCenterUID");
     s.world = r.integer("World");
     if (s.inProgress) {
-        s.remaining = s.startTime != "0"
-                          ? r.integer("TotalTime") - Utility::convertStringToInt(FacebookInterface::getTimeElapsed(s.startTime))
-                          : 0;
+        // Never below nothing left, and a stamp from the future (clock set back) is no time passed.
+        s.remaining = 0;
+        if (s.startTime != "0") {
+            const int elapsed = std::max(0, Utility::convertStringToInt(FacebookInterface::getTimeElapsed(s.startTime)));
+            s.remaining = std::max(0, r.integer("TotalTime") - elapsed);
+        }
     }
     attributeStats.push_back(s);
     // Only the zone on screen has the research centre: uid 101 of the other zone is another building.
@@ -1003,14 +1015,95 @@ void GameClass::setProductUpgradeData(const std::string& productId, const std::s
     for (ProductAttributeStat& s : attributeStats) {
         if (s.productId != productId || s.attribute != attribute) continue;
         s.inProgress = upgrading;
-        s.remaining = remaining;
+        s.remaining = std::max(remaining, 0);
+        s.researchCenterUID = researchCenterUID;
+        s.world = static_cast<int>(currentWorld);
         if (upgrading) {
             log("attribute research of %s %s started at %s", productId.c_str(), attribute.c_str(),
                 s.startTime.c_str());
-            attributesUnderResearch.push_back(&s);
+            if (std::find(attributesUnderResearch.begin(), attributesUnderResearch.end(), &s) ==
+                attributesUnderResearch.end())
+                attributesUnderResearch.push_back(&s);
+            if (auto* rc = dynamic_cast<ResearchCenter*>(centre)) {
+                if (std::find(rc->attributeResearches.begin(), rc->attributeResearches.end(), &s) ==
+                    rc->attributeResearches.end())
+                    rc->attributeResearches.push_back(&s);
+                rc->startAttributeResearch();
+            }
         }
         break;
     }
+}
+
+// ================================================================ research and training
+
+bool GameClass::takeResearchItems(const std::vector<ResearchItemStruct>& items) {
+    // The same item may be named twice: what it needs in all is what counts.
+    std::map<std::string, int> needed;
+    for (const ResearchItemStruct& i : items)
+        if (i.count > 0) needed[i.itemId] += i.count;
+    for (const auto& [id, count] : needed) {
+        auto it = inventory.find(id);
+        if ((it == inventory.end() ? 0 : it->second) < count) {
+            showPopUp(FEEDBACK_MESSAGE, "Not Enough Items for Research");
+            return false;
+        }
+    }
+    SQLHelper::Transaction tx(sql());
+    for (const auto& [id, count] : needed) {
+        inventory[id] -= count;
+        if (SQLHelper* db = sql())
+            db->runQuery("updateInventory", "UPDATE Inventory SET ItemCount = " + std::to_string(inventory[id]) +
+                                                " WHERE ItemId = ?",
+                         {id});
+    }
+    return true;
+}
+
+const GameClass::CertificateStruct* GameClass::findCertificate(const std::string& certId) const {
+    for (const CertificateStruct& c : certificates)
+        if (c.certId == certId) return &c;
+    return nullptr;
+}
+
+bool GameClass::certificatePrerequisiteMet(const std::string& certId) const {
+    auto lineOf = [this](const std::string& cert) {
+        for (const Product& p : products)
+            if (p.rCert == cert) return p.researchCenter;
+        return std::string();
+    };
+    for (size_t i = 0; i < certificates.size(); ++i) {
+        if (certificates[i].certId != certId) continue;
+        if (i == 0) return true;
+        const CertificateStruct& before = certificates[i - 1];
+        // The first product of a line has no certificate before it in that line.
+        if (lineOf(before.certId) != lineOf(certId)) return true;
+        return before.unlocked;
+    }
+    return false;
+}
+
+bool GameClass::buyCertificate(const std::string& certId) {
+    CertificateStruct* cert = nullptr;
+    for (CertificateStruct& c : certificates)
+        if (c.certId == certId) cert = &c;
+    if (!cert || cert->unlocked) return false;
+    if (!certificatePrerequisiteMet(certId)) {
+        showNotice("aquire_pre_license");
+        return false;
+    }
+    int price = 0;
+    for (const Product& p : products)
+        if (p.rCert == certId) {
+            price = p.rCertCost;
+            break;
+        }
+    if (!hasEnoughBankMoney(price)) return false;
+    SQLHelper::Transaction tx(sql());
+    cert->unlocked = true;
+    setPlayerBankMoney(playerBankMoney - price);
+    Utility::saveGame();
+    return true;
 }
 
 // ================================================================ modes
@@ -1157,7 +1250,7 @@ void GameClass::showPopUp(PopUpTypes t, const std::string& text) {
 
 void GameClass::showPopUp(PopUpTypes t, const std::string& text, int value) {
     currentPopup = t;
-    if (t == MAINTENANCE_POPUP) openPopupLayer(t, text, value);
+    if (t == MAINTENANCE_POPUP || t == TRAIN_WORKERS_POPUP) openPopupLayer(t, text, value);
 }
 
 void GameClass::hidePopUp() {

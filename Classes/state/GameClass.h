@@ -245,6 +245,22 @@ public:
     // its row is deleted and its entry dropped. Returns the coins paid (0 when none is in stock).
     int sellWarehouseProduct(const std::string& productId);
 
+    // ---- research and training ----
+    // Takes every item's count from the inventory and writes the new counts, or takes nothing
+    // and says "Not Enough Items for Research" when one is short.
+    bool takeResearchItems(const std::vector<ResearchItemStruct>& items);
+    // Buys the certificate for its product's rCertCost in BM cash. Certificates of a line are
+    // bought in catalogue order ("aquire_pre_license"). false (with its notice) when refused or
+    // already unlocked.
+    bool buyCertificate(const std::string& certId);
+    // Whether the certificate before this one in its line is unlocked (always for a line's first).
+    bool certificatePrerequisiteMet(const std::string& certId) const;
+    const CertificateStruct* findCertificate(const std::string& certId) const;
+    // Product ids of the product research running now.
+    std::vector<std::string> productsUnderResearch;
+    // Position of the product whose research was started last; the next research screen opens there.
+    int lastResearchIndex = 0;
+
     // ---- modes ----
     bool isEditModeEnabled() const { return editMode; }
     bool isMovableModeEnabled() const { return moveMode; }

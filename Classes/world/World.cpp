@@ -623,13 +623,38 @@ void World::renderRNDAtTile(int argc, char** argv, char** colName) {
     const int progress = savedProgress(r, true, "research centre");
     restoreCommon(this, b.get(), r, *rec, progress);
     b->assignedWorkers = b->trainedWorkers = -1;
-    b->savedProductId = r.text("ProductId");
-    b->savedResearchSpeedupCost = r.integer("ResearchSpeedupCost");
-    if (saved == RESEARCH_PROGRESS && !b->savedProductId.empty())
-        b->remainingSeconds = std::max(0, g->getHandleToProduct(b->savedProductId).rTime - progress);
+    const std::string productId = r.text("ProductId");
+    const GameClass::Product* product = nullptr;
+    int position = 0;
+    for (const GameClass::Product& p : g->products) {
+        if (p.productId == productId) {
+            product = &p;
+            break;
+        }
+        if (p.researchCenter == type) ++position;
+    }
     const bool site = saved == UNDER_CONSTRUCTION || saved == FLOATING;
-    enterSavedState(b.get(), saved, site ? FLOATING : CONSTRUCTED, true);
+    if (saved != RESEARCH_PROGRESS || !product) {
+        // A research of a product the catalogue no longer has cannot go on: the centre is free.
+        enterSavedState(b.get(), saved == RESEARCH_PROGRESS ? CONSTRUCTED : saved, site ? FLOATING : CONSTRUCTED, true);
+        g->buildings.push_back(b.get());
+        return;
+    }
+    // The research goes on with what is left of it: one that ended while the game was closed
+    // ends on the first tick, and a stamp from the future (clock set back) counts as no time.
+    auto* s = new ResearchSession();
+    s->productId = productId;
+    s->centerUid = b->uid;
+    s->centerType = product->researchCenter;
+    s->boxIndex = position;
+    s->speedUpCost = r.integer("ResearchSpeedupCost");
+    s->startStamp = b->startTimeStamp;
+    s->researchTime = product->rTime;
+    b->progressSeconds = std::clamp(progress, 0, std::max(product->rTime, 0));
+    s->duration = std::max(0, product->rTime - b->progressSeconds);
+    b->setState(CONSTRUCTED);
     g->buildings.push_back(b.get());
+    b->startResearchSession(s);
 }
 
 void World::renderTrainingCenterAtTile(int argc, char** argv, char** colName) {
@@ -650,10 +675,25 @@ void World::renderTrainingCenterAtTile(int argc, char** argv, char** colName) {
     b->assignedWorkers = b->trainedWorkers = 0;
     b->traineeCount = r.integer("TraineeCount");
     b->setParentFactory(r.text("ParentType"), r.integer("ParentUID"));
-    if (saved == TRAINING_PROGRESS) b->trainingRemaining = rec->timeToTrain - progress;
     const bool site = saved == UNDER_CONSTRUCTION || saved == FLOATING;
-    enterSavedState(b.get(), saved, site ? FLOATING : CONSTRUCTED, true);
+    if (saved != TRAINING_PROGRESS) {
+        enterSavedState(b.get(), saved, site ? FLOATING : CONSTRUCTED, true);
+        g->buildings.push_back(b.get());
+        return;
+    }
+    // The batch goes on with what is left of it: a batch that ended while the game was closed
+    // ends on the first tick, and a stamp from the future (clock set back) counts as no time.
+    auto* s = new TrainingSession();
+    s->traineeCount = b->traineeCount;
+    s->parentUid = b->parentUID;
+    s->parentType = b->parentType;
+    s->duration = rec->timeToTrain;
+    s->remaining = std::clamp(rec->timeToTrain - std::max(progress, 0), 0, std::max(rec->timeToTrain, 0));
+    s->speedUpCost = rec->trainingSpeedUpCost;
+    s->timeStamp = b->startTimeStamp;
+    b->setState(CONSTRUCTED);
     g->buildings.push_back(b.get());
+    b->startTrainingSessions(s);
 }
 
 void World::renderRecreationCenterAtTile(int argc, char** argv, char** colName) {
