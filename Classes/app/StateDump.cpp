@@ -8,6 +8,9 @@
 
 #include "app/MainClass.h"
 #include "buildings/Building.h"
+#include "buildings/Factory.h"
+#include "buildings/ResearchCenter.h"
+#include "buildings/TrainingCenter.h"
 #include "eng/Director.h"
 #include "eng/Widgets.h"
 #include "quests/QuestManager.h"
@@ -236,6 +239,30 @@ void StateDump::writeQuests(JsonWriter& w) {
     w.endObject();
 }
 
+StateDump::Activity StateDump::activityOf(const Building* b) {
+    auto running = [](const char* what, int remaining) { return Activity{what, std::max(remaining, 0)}; };
+    switch (b->state) {
+        case UNDER_CONSTRUCTION:
+            return running("construction", static_cast<int>(b->activityDuration) - b->progressSeconds);
+        case MAINTENANCE_PROGRESS: return running("repair", b->maintenanceTime - b->progressSeconds);
+        default: break;
+    }
+    if (auto* f = dynamic_cast<const Factory*>(b)) {
+        if (b->state == PRODUCTION_PROGRESS) return running("production", f->remainingSeconds);
+        if (b->state == UPGRADING) return running("upgrade", f->upgradeTime - f->progressSeconds);
+    } else if (auto* t = dynamic_cast<const TrainingCenter*>(b)) {
+        if (b->state == TRAINING_PROGRESS) return running("training", t->trainingRemaining);
+    } else if (auto* r = dynamic_cast<const ResearchCenter*>(b)) {
+        if (b->state == RESEARCH_PROGRESS) return running("research", r->remainingSeconds);
+        // Attribute research runs beside the centre's own state.
+        if (GameClass* g = MainClass::getInstance()->game)
+            for (const GameClass::ProductAttributeStat* a : g->attributesUnderResearch)
+                if (a && a->inProgress && a->researchCenterUID == b->uid)
+                    return running("attributeResearch", a->remaining);
+    }
+    return {};
+}
+
 void StateDump::writeBuildings(JsonWriter& w) {
     GameClass* g = MainClass::getInstance()->game;
     w.key("buildings");
@@ -250,6 +277,12 @@ void StateDump::writeBuildings(JsonWriter& w) {
         w.key("state").value(b->stateText());
         w.key("tile").beginArray().value(static_cast<int>(b->anchorTile.x)).value(static_cast<int>(b->anchorTile.y)).endArray();
         w.key("level").value(b->level).key("progress").value(b->progressSeconds);
+        const Activity a = activityOf(b);
+        w.key("activity");
+        if (a.what) w.beginObject().key("what").value(a.what).key("remaining").value(a.remaining).endObject();
+        else w.null();
+        if (dynamic_cast<Factory*>(b))
+            w.key("assignedWorkers").value(b->assignedWorkers).key("trainedWorkers").value(b->trainedWorkers);
         w.endObject();
     }
     w.endArray();

@@ -4,6 +4,8 @@
 
 #include "app/JsonWriter.h"
 
+class Building;
+
 class StateDump {
 public:
     static std::string toJson();
@@ -22,6 +24,13 @@ private:
     static void writeProductionMaterial(JsonWriter& w);
     static void writeCertificates(JsonWriter& w);
     static void writeQuests(JsonWriter& w);
+    // What a building is doing on a timer ("production", "research", ...), null when idle,
+    // and the seconds it has left.
+    struct Activity {
+        const char* what = nullptr;
+        int remaining = 0;
+    };
+    static Activity activityOf(const Building* b);
     // The zone's map: placed buildings and road pieces.
     static void writeBuildings(JsonWriter& w);
     static void writeRoads(JsonWriter& w);

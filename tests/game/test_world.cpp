@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -726,12 +728,91 @@ TEST_F(WorldTest, TheDumpListsTheZonesBuildingsAndRoads) {
     world->placeRoadAt(Vec2(44, 41));
     const std::string json = StateDump::toJson();
     EXPECT_NE(json.find("\"buildings\":[{\"uid\":101,\"type\":\"cottage_res\",\"kind\":\"res\",\"state\":"
-                        "\"UNDER_CONSTRUCTION\",\"tile\":[40,40],\"level\":-1,\"progress\":0}]"),
+                        "\"UNDER_CONSTRUCTION\",\"tile\":[40,40],\"level\":-1,\"progress\":0,"
+                        "\"activity\":{\"what\":\"construction\",\"remaining\":60}}]"),
               std::string::npos)
         << json.substr(0, 2000);
     EXPECT_NE(json.find("\"roads\":[{\"tile\":[44,40],\"type\":\"0010.png\"},{\"tile\":[44,41],\"type\":\"1000.png\"}]"),
               std::string::npos)
         << json.substr(0, 2000);
+}
+
+// Scripts tell what each building is doing, and for how long still, from the dump alone.
+TEST_F(WorldTest, TheDumpSaysWhatEachBuildingIsDoingAndForHowLong) {
+    struct Case {
+        std::function<Ptr<Building>()> make;
+        const char* type;
+        BuildingStates state;
+        std::function<void(Building*)> set;
+        const char* expected;  // what follows "progress": in its object
+    };
+    auto stat = std::make_unique<GameClass::ProductAttributeStat>();
+    stat->inProgress = true;
+    stat->remaining = 40;
+    stat->researchCenterUID = 9;
+    const Case cases[] = {
+        {[] { return Ptr<Building>(Factory::create()); }, "tea_factory", PRODUCTION_PROGRESS,
+         [](Building* b) {
+             auto* f = static_cast<Factory*>(b);
+             f->remainingSeconds = 75;
+             f->assignedWorkers = 8;
+             f->trainedWorkers = 3;
+         },
+         R"("progress":0,"activity":{"what":"production","remaining":75},"assignedWorkers":8,"trainedWorkers":3})"},
+        {[] { return Ptr<Building>(Factory::create()); }, "tea_factory", UPGRADING,
+         [](Building* b) {
+             static_cast<Factory*>(b)->upgradeTime = 300;
+             b->progressSeconds = 100;
+         },
+         R"("progress":100,"activity":{"what":"upgrade","remaining":200},"assignedWorkers":0,"trainedWorkers":0})"},
+        {[] { return Ptr<Building>(Factory::create()); }, "tea_factory", PRODUCTION_COMPLETED, [](Building*) {},
+         R"("progress":0,"activity":null,"assignedWorkers":0,"trainedWorkers":0})"},
+        {[] { return Ptr<Building>(ResearchCenter::create()); }, "tea_rnd", RESEARCH_PROGRESS,
+         [](Building* b) { static_cast<ResearchCenter*>(b)->remainingSeconds = 30; },
+         R"("progress":0,"activity":{"what":"research","remaining":30}})"},
+        {[] { return Ptr<Building>(ResearchCenter::create()); }, "tea_rnd", CONSTRUCTED,
+         [&](Building* b) {
+             b->uid = 9;
+             game->attributesUnderResearch.push_back(stat.get());
+         },
+         R"("progress":0,"activity":{"what":"attributeResearch","remaining":40}})"},
+        {[] { return Ptr<Building>(TrainingCenter::create()); }, "tea_training", TRAINING_PROGRESS,
+         [](Building* b) { static_cast<TrainingCenter*>(b)->trainingRemaining = 12; },
+         R"("progress":0,"activity":{"what":"training","remaining":12}})"},
+        {[] { return Ptr<Building>(Residence::create()); }, "cottage_res", MAINTENANCE_PROGRESS,
+         [](Building* b) {
+             b->maintenanceTime = 50;
+             b->progressSeconds = 80;  // overdue: nothing left, never less
+         },
+         R"("progress":80,"activity":{"what":"repair","remaining":0}})"},
+        {[] { return Ptr<Building>(Residence::create()); }, "cottage_res", CONSTRUCTED, [](Building*) {},
+         R"("progress":0,"activity":null})"},
+    };
+    for (const Case& c : cases) {
+        Ptr<Building> b = c.make();
+        b->setBuildingType(c.type, 2, 2, 60);
+        b->state = c.state;
+        c.set(b.get());
+        game->buildings = {b.get()};
+        const std::string json = StateDump::toJson();
+        game->buildings.clear();
+        game->attributesUnderResearch.clear();
+        EXPECT_NE(json.find(c.expected), std::string::npos) << c.type << " " << b->stateText() << "\n"
+                                                            << json.substr(json.find("\"buildings\""), 400);
+    }
+}
+
+TEST_F(WorldTest, TheDumpListsTheStockResearchItemsAndMaterial) {
+    game->addToWarehouse("green_tea_product", 4, false);
+    game->addToWarehouse("apple_juice_product", 2, false);
+    game->inventory["gear"] = 3;
+    game->productionMaterial["tea_factory"] = 6;
+    const std::string json = StateDump::toJson();
+    EXPECT_NE(json.find(R"("stock":[{"productId":"green_tea_product","count":4},{"productId":"apple_juice_product","count":2}])"),
+              std::string::npos)
+        << json.substr(0, 1500);
+    EXPECT_NE(json.find(R"("inventory":{"gear":3})"), std::string::npos);
+    EXPECT_NE(json.find(R"("productionMaterial":{"tea_factory":6})"), std::string::npos);
 }
 
 }  // namespace
