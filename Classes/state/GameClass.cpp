@@ -997,6 +997,55 @@ int GameClass::sellWarehouseProduct(const std::string& productId) {
     return coins;
 }
 
+// ---------------------------------------------------------------- factory production
+
+bool GameClass::hasEnoughProductionMaterial(const std::string& factoryType, int count) {
+    auto it = productionMaterial.find(factoryType);
+    const int stock = it == productionMaterial.end() ? 0 : it->second;
+    if (count >= 0 && stock >= count) return true;
+    showPopUp(FEEDBACK_MESSAGE, "Buy material to produce");
+    return false;
+}
+
+bool GameClass::useProductionMaterial(const std::string& factoryType, int count) {
+    if (!hasEnoughProductionMaterial(factoryType, count)) return false;
+    int& stock = productionMaterial[factoryType];
+    stock -= count;
+    if (SQLHelper* db = sql())
+        db->runQuery("reduceProdmat",
+                     "UPDATE ProductionMaterial SET ProductionMaterialCount = " + std::to_string(stock) +
+                         " WHERE FactoryId = ?",
+                     {factoryType});
+    return true;
+}
+
+void GameClass::addToInventory(const std::string& itemId, int n) {
+    if (itemId.empty() || n <= 0) return;
+    inventory[itemId] += n;
+    ItemStruct item;
+    item.itemId = itemId;
+    for (const ItemStruct& i : items)
+        if (i.itemId == itemId) item = i;
+    SQLHelper* db = sql();
+    if (!db || gameLoading) return;
+    // An item first dropped has no row yet: the update alone would lose it.
+    db->runQuery("insertInventory", "INSERT OR IGNORE INTO Inventory (ItemId, ItemName, ItemCount) VALUES (?, ?, 0)",
+                 {itemId, item.itemName});
+    db->saveInventory(item);
+}
+
+bool GameClass::assignWorkers(int n) {
+    if (n <= 0) return false;
+    if (availableWorkers < n) {
+        showPopUp(FEEDBACK_MESSAGE, "Not enough free workers");
+        return false;
+    }
+    setAssignedWorkersCount(assignedWorkers + n, totalWorkers);
+    if (!gameLoading)
+        if (SQLHelper* db = sql()) db->savePlayerHud();
+    return true;
+}
+
 void GameClass::setProductUpgradeData(const std::string& productId, const std::string& attribute, int level,
                                       bool upgrading, int remaining, int researchCenterUID, bool save) {
     Building* centre = nullptr;
@@ -1249,8 +1298,13 @@ void GameClass::showPopUp(PopUpTypes t, const std::string& text) {
 }
 
 void GameClass::showPopUp(PopUpTypes t, const std::string& text, int value) {
+    // The building's popups: `text` is its type and `value` its uid.
+    if (t == FEEDBACK_MESSAGE) {
+        showPopUp(t, text);
+        return;
+    }
     currentPopup = t;
-    if (t == MAINTENANCE_POPUP || t == TRAIN_WORKERS_POPUP) openPopupLayer(t, text, value);
+    openPopupLayer(t, text, value);
 }
 
 void GameClass::hidePopUp() {

@@ -261,6 +261,19 @@ public:
     // Position of the product whose research was started last; the next research screen opens there.
     int lastResearchIndex = 0;
 
+    // ---- factory production: material, bonus items, workers ----
+    // Whether `count` units of the factory type's production material are in stock; shows
+    // "Buy material to produce" when not.
+    bool hasEnoughProductionMaterial(const std::string& factoryType, int count);
+    // Takes `count` units of the material and writes its row; refuses (with the same notice)
+    // when fewer are in stock, so the stock never goes below zero.
+    bool useProductionMaterial(const std::string& factoryType, int count);
+    // Adds n of a research item to the inventory and writes its row.
+    void addToInventory(const std::string& itemId, int n);
+    // Moves n free workers to the assigned ones and writes the counters; refuses (with
+    // "Not enough free workers") when fewer are free.
+    bool assignWorkers(int n);
+
     // ---- modes ----
     bool isEditModeEnabled() const { return editMode; }
     bool isMovableModeEnabled() const { return moveMode; }

@@ -576,7 +576,8 @@ void World::renderFactoryAtTile(int argc, char** argv, char** colName) {
     auto f = Factory::create();
     const int level = std::clamp(r.integer("Level"), 1, 5);
     f->level = level;
-    const int progress = savedProgress(r, true, "factory");
+    // A clock set back after the save gives no negative time.
+    const int progress = std::max(0, savedProgress(r, true, "factory"));
     restoreCommon(this, f.get(), r, *rec, progress);
     copyFactoryFields(f.get(), *rec);
     f->upgradeFactoryTo(level);
@@ -588,22 +589,34 @@ void World::renderFactoryAtTile(int argc, char** argv, char** colName) {
     const int count = r.integer("ProductCount");
     if (saved == PRODUCTION_COMPLETED && !f->currentProductId.empty())
         f->finishedGoods.emplace_back(f->currentProductId, count);
+    ProductionSession* running = nullptr;
     if (saved == PRODUCTION_PROGRESS && !f->currentProductId.empty()) {
-        const GameClass::Product p = g->getHandleToProduct(f->currentProductId);
-        auto* s = new ProductionSession();
-        s->productId = f->currentProductId;
-        s->factoryUid = f->uid;
-        s->factoryType = type;
-        s->productionTime = static_cast<int>(p.pTime);
-        s->remaining = std::max(0, s->productionTime - progress);
-        s->xp = f->currentProductionXP;
-        s->speedUpCost = f->currentSpeedUpCost;
-        s->timeStamp = f->startTimeStamp;
-        f->batches.push_back(s);
-        f->remainingSeconds = s->remaining;
+        const GameClass::Product* p = Factory::findProduct(f->currentProductId);
+        running = new ProductionSession();
+        running->productId = f->currentProductId;
+        running->factoryUid = f->uid;
+        running->factoryType = type;
+        running->productionTime = Factory::productionTimeFor(p ? p->pTime : 0.0f, f->trainedWorkers);
+        running->remaining = std::max(0, running->productionTime - progress);
+        running->coinPrice = p ? p->pCost : 0;
+        running->bmPrice = p ? p->pBmCost : 0;
+        running->xp = f->currentProductionXP;
+        running->speedUpCost = f->currentSpeedUpCost;
+        running->timeStamp = f->startTimeStamp;
+        f->remainingSeconds = running->remaining;
     }
     const bool site = saved == UNDER_CONSTRUCTION || saved == FLOATING;
-    enterSavedState(f.get(), saved, site ? FLOATING : (saved == MAINTENANCE_PROGRESS ? saved : CONSTRUCTED), true);
+    if (running) {
+        // The batch goes on with what is left; one that finished while the game was closed
+        // completes on the first tick.
+        enterSavedState(f.get(), CONSTRUCTED, CONSTRUCTED, false);
+        f->resumeProductionSession(running);
+    } else if (saved == PRODUCTION_PROGRESS) {
+        // Nothing to resume: the factory stands idle rather than busy for ever.
+        enterSavedState(f.get(), CONSTRUCTED, CONSTRUCTED, false);
+    } else {
+        enterSavedState(f.get(), saved, site ? FLOATING : (saved == MAINTENANCE_PROGRESS ? saved : CONSTRUCTED), true);
+    }
     g->buildings.push_back(f.get());
 }
 
