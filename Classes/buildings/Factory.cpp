@@ -113,6 +113,10 @@ void Factory::singleTapHadler() {
 void Factory::doubleTapHadler() {}
 
 void Factory::saveMeToDB() {
+    // Restoring passes through CONSTRUCTED on the way to the saved state: nothing is written
+    // then, and the restored progress and stamp must survive it.
+    GameClass* g = game();
+    if (!g || g->gameLoading || g->zoneSwitching) return;
     if (state == CONSTRUCTED) {
         progressSeconds = 0;
         startTimeStamp = "0";
