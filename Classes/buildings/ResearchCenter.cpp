@@ -11,6 +11,7 @@
 #include "eng/Director.h"
 #include "platform/FacebookInterface.h"
 #include "state/GameClass.h"
+#include "ui/ResearchPopup.h"
 #include "ui/TouchPriority.h"
 
 using namespace eng;
@@ -99,7 +100,10 @@ void ResearchCenter::singleTapHadler() {
 void ResearchCenter::doubleTapHadler() {}
 
 void ResearchCenter::openResearchPopup() {
-    if (GameClass* g = game()) g->showPopUp(RESEARCH_POPUP);
+    GameClass* g = game();
+    if (!g) return;
+    g->showPopUp(RESEARCH_POPUP);
+    if (auto* popup = dynamic_cast<ResearchPopup*>(g->popupFor(RESEARCH_POPUP))) popup->getResearchInfo(buildingType, uid);
 }
 
 void ResearchCenter::exitUnderConstruction() {

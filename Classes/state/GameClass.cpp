@@ -29,6 +29,7 @@
 #include "platform/FacebookInterface.h"
 #include "quests/QuestManager.h"
 #include "ui/Hud.h"
+#include "ui/ResearchPopup.h"
 #include "ui/ShopPopupLoader.h"
 #include "ui/WarehousePopup.h"
 #include "world/Road.h"
@@ -192,7 +193,8 @@ const std::vector<PopupKind>& popupKinds() {
               if (p && f) p->setFactoryInfo(factoryType, factoryUid, f->assignedWorkers, f->trainedWorkers);
           }}},
         {PRODUCTION_POPUP, "factory_popup.ccbi", "FactoryPopup", Z_POPUP, {}},
-        {RESEARCH_POPUP, "factory_popup.ccbi", "FactoryPopup", Z_POPUP, {}},
+        // The research centre fills it in (getResearchInfo) right after.
+        {RESEARCH_POPUP, "factory_popup.ccbi", "FactoryPopup", Z_POPUP, madeBy<ResearchPopup>()},
         {UPGRADE_POPUP, "trainingcenter_upgrade.ccbi", "TrainingCenterUpgrade", Z_POPUP, {}},
         {MAINTENANCE_POPUP, "maintenance_popup.ccbi", "MaintenancePopup", Z_POPUP,
          {[](const std::string&) { return eng::Ptr<eng::Node>(MaintenancePopup::create()); },

@@ -1,5 +1,7 @@
 #include "ui/BoxStrip.h"
 
+#include <algorithm>
+
 #include "eng/Action.h"
 
 using namespace eng;
@@ -30,12 +32,15 @@ void BoxStrip::place(Node* box, int slot) {
     addChild(box, kBoxZ);
 }
 
-void BoxStrip::showItems(int count) {
+void BoxStrip::showItems(int count) { showItems(count, 0); }
+
+void BoxStrip::showItems(int count, int first) {
     clear();
     itemCount_ = count;
+    pageIndex_ = std::max(0, std::min(first, count - 2));
     if (!maker_) return;
-    for (int i = 0; i < 2 && i < count; ++i) {
-        Ptr<Node> box = maker_(i, i);
+    for (int i = 0; i < 2 && pageIndex_ + i < count; ++i) {
+        Ptr<Node> box = maker_(pageIndex_ + i, i);
         if (!box) continue;
         place(box, i);
         boxes_.push_back(box);

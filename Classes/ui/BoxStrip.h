@@ -41,6 +41,8 @@ public:
     void setBoxMaker(BoxMaker maker) { maker_ = std::move(maker); }
     // Forgets what is shown and builds the first two boxes of a list of `count`.
     void showItems(int count);
+    // The same from entry `first` (kept so that both boxes are entries of the list).
+    void showItems(int count, int first);
     float slotX(int slot) const { return firstX_ + step_ * static_cast<float>(slot); }
 
     // ---- whole-page form
