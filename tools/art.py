@@ -202,7 +202,8 @@ class Shape:
                     ld.line(pts + [pts[0]], fill=col, width=int(round(2 * w)), joint="curve")
                     for q in pts:
                         ld.ellipse([q[0] - w, q[1] - w, q[0] + w, q[1] + w], fill=col)
-                m = ImageChops.lighter(m, layer)
+                # In place: the ImageDraw of the later parts keeps drawing on m.
+                m.paste(ImageChops.lighter(m, layer))
             else:
                 _, a, b, w = p
                 w = w + 2 * g

@@ -761,6 +761,18 @@ def run_job(job):
     return job[-1]
 
 
+def run_jobs(jobs, work, init, initargs, processes, chunksize=1):
+    """Run work(job) for every job, in a pool of processes each set up by init(*initargs)."""
+    if processes <= 1:
+        init(*initargs)
+        for j in jobs:
+            work(j)
+        return
+    with multiprocessing.Pool(processes, initializer=init, initargs=initargs) as pool:
+        for _ in pool.imap_unordered(work, jobs, chunksize=chunksize):
+            pass
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", help="asset root (Resources)")
@@ -781,14 +793,7 @@ def main():
     n = a.jobs or min(4, os.cpu_count() or 1)
     # Big pictures first so the pool ends evenly.
     jobs.sort(key=lambda j: (j[0] != "factory", j[1], j[4]))
-    if n <= 1:
-        _init(a.out, a.fonts)
-        for j in jobs:
-            run_job(j)
-    else:
-        with multiprocessing.Pool(n, initializer=_init, initargs=(a.out, a.fonts)) as pool:
-            for _ in pool.imap_unordered(run_job, jobs, chunksize=2):
-                pass
+    run_jobs(jobs, run_job, _init, (a.out, a.fonts), n, chunksize=2)
 
 
 if __name__ == "__main__":

@@ -65,6 +65,27 @@ std::vector<std::string> materialIds(const std::string& db) {
     return out;
 }
 
+// Rows of a query over the built database, as text columns.
+std::vector<std::vector<std::string>> queryRows(const std::string& db, const char* sql) {
+    std::vector<std::vector<std::string>> out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const unsigned char* v = sqlite3_column_text(st, i);
+                row.emplace_back(v ? reinterpret_cast<const char*>(v) : "");
+            }
+            out.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out;
+}
+
 }  // namespace
 
 class ArtAssetTest : public GameFixture {
@@ -187,9 +208,21 @@ TEST_F(ArtAssetTest, AnimationSheetsHoldEveryFrameTheBuildingsPlay) {
         const char* sheet;
         const char* format;
         int frames;
+        int width = 0;  // when set, the width every frame must have (it lines up with a building)
     };
     const Loop loops[] = {
         {"construction_animation.plist", "ConstructionLift_000%d.png", 14},
+        {"production_bubble.plist", "production_%02d.png", 8},
+        {"factory_upgrade.plist", "appearback_%d.png", 6, 384},
+        {"factory_upgrade.plist", "appearfront_%d.png", 6, 384},
+        {"factory_upgrade.plist", "upgrade_backloop_%d.png", 9, 384},
+        {"factory_upgrade.plist", "upgrade_frontloop_%d.png", 9, 384},
+        {"factory_upgrade.plist", "disappearback_%d.png", 6, 384},
+        {"factory_upgrade.plist", "disappearfront_%d.png", 6, 384},
+        {"certification.plist", "certification_appear_%02d.png", 5},
+        {"certification.plist", "certification_loop_%02d.png", 9},
+        {"certification.plist", "certification_disappear_%02d.png", 5},
+        {"quest_animation.plist", "quest_animation_%02d.png", 10},
         {"construction_animation.plist", "CementMixingMachine_000%d.png", 14},
         {"construction_animation.plist", "ConstructionWorker_MixingCement_000%d.png", 10},
         {"construction_animation.plist", "CuttingWork_000%d.png", 10},
@@ -217,6 +250,9 @@ TEST_F(ArtAssetTest, AnimationSheetsHoldEveryFrameTheBuildingsPlay) {
             if (k == 1) first = f->getOriginalSize();
             EXPECT_EQ(f->getOriginalSize().width, first.width) << name;
             EXPECT_EQ(f->getOriginalSize().height, first.height) << name;
+            if (l.width) {
+                EXPECT_EQ(f->getOriginalSize().width, l.width) << name;
+            }
         }
     }
     EXPECT_NE(cache->getSpriteFrameByName("constructionBuilding.png"), nullptr);
@@ -272,6 +308,44 @@ TEST_F(ArtAssetTest, EconomyScreenPicturesExistAtTheirLayoutSizes) {
         ASSERT_NE(t, nullptr) << p.folder << p.name;
         EXPECT_EQ(t->getPixelsWide(), p.w) << p.name;
         EXPECT_EQ(t->getPixelsHigh(), p.h) << p.name;
+    }
+}
+
+// Every product shows in the production popup, the research screen and the warehouse: its
+// picture in its line's folder, and the grey twin the screens show before it is researched.
+TEST_F(ArtAssetTest, EveryProductHasItsPictureAndGreyTwin) {
+    const auto rows = queryRows(db, "SELECT productImage, researchCenter FROM Product");
+    ASSERT_FALSE(rows.empty());
+    for (const auto& r : rows) {
+        const std::string& image = r[0];
+        std::string line = r[1];
+        if (line.size() > 4 && line.compare(line.size() - 4, 4, "_rnd") == 0) line.resize(line.size() - 4);
+        ASSERT_GT(image.size(), 4u) << r[1];
+        ASSERT_EQ(image.substr(image.size() - 4), ".png") << image;
+        const std::string base = Utility::researchCenterPath + line + "/";
+        eng::Texture2D* coloured = picture(base + image);
+        eng::Texture2D* grey = picture(base + image.substr(0, image.size() - 4) + "_grey.png");
+        ASSERT_NE(coloured, nullptr) << line << "/" << image;
+        ASSERT_NE(grey, nullptr) << line << "/" << image << " grey";
+        EXPECT_EQ(coloured->getPixelsWide(), grey->getPixelsWide()) << image;
+        EXPECT_EQ(coloured->getPixelsHigh(), grey->getPixelsHigh()) << image;
+    }
+}
+
+// The research items the factories drop, as the items panel and the flying bonus show them;
+// construction material uses the common construction icon instead.
+TEST_F(ArtAssetTest, EveryResearchItemHasItsIcon) {
+    const auto rows = queryRows(db, "SELECT DISTINCT ItemId FROM Items");
+    ASSERT_FALSE(rows.empty());
+    for (const auto& r : rows) {
+        const std::string path = r[0] == "conmat" ? Utility::commonAssetsPath + "construction_icon.png"
+                                                  : Utility::researchMaterialIconPath + r[0] + ".png";
+        eng::Texture2D* t = picture(path);
+        ASSERT_NE(t, nullptr) << path;
+        if (r[0] != "conmat") {
+            EXPECT_EQ(t->getPixelsWide(), 64) << path;
+            EXPECT_EQ(t->getPixelsHigh(), 64) << path;
+        }
     }
 }
 
