@@ -255,10 +255,8 @@ StateDump::Activity StateDump::activityOf(const Building* b) {
     } else if (auto* r = dynamic_cast<const ResearchCenter*>(b)) {
         if (b->state == RESEARCH_PROGRESS) return running("research", r->remainingSeconds);
         // Attribute research runs beside the centre's own state.
-        if (GameClass* g = MainClass::getInstance()->game)
-            for (const GameClass::ProductAttributeStat* a : g->attributesUnderResearch)
-                if (a && a->inProgress && a->researchCenterUID == b->uid)
-                    return running("attributeResearch", a->remaining);
+        for (const GameClass::ProductAttributeStat* a : r->attributeResearches)
+            if (a && a->inProgress) return running("attributeResearch", a->remaining);
     }
     return {};
 }

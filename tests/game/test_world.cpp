@@ -749,7 +749,6 @@ TEST_F(WorldTest, TheDumpSaysWhatEachBuildingIsDoingAndForHowLong) {
     auto stat = std::make_unique<GameClass::ProductAttributeStat>();
     stat->inProgress = true;
     stat->remaining = 40;
-    stat->researchCenterUID = 9;
     const Case cases[] = {
         {[] { return Ptr<Building>(Factory::create()); }, "tea_factory", PRODUCTION_PROGRESS,
          [](Building* b) {
@@ -771,10 +770,7 @@ TEST_F(WorldTest, TheDumpSaysWhatEachBuildingIsDoingAndForHowLong) {
          [](Building* b) { static_cast<ResearchCenter*>(b)->remainingSeconds = 30; },
          R"("progress":0,"activity":{"what":"research","remaining":30}})"},
         {[] { return Ptr<Building>(ResearchCenter::create()); }, "tea_rnd", CONSTRUCTED,
-         [&](Building* b) {
-             b->uid = 9;
-             game->attributesUnderResearch.push_back(stat.get());
-         },
+         [&](Building* b) { static_cast<ResearchCenter*>(b)->attributeResearches.push_back(stat.get()); },
          R"("progress":0,"activity":{"what":"attributeResearch","remaining":40}})"},
         {[] { return Ptr<Building>(TrainingCenter::create()); }, "tea_training", TRAINING_PROGRESS,
          [](Building* b) { static_cast<TrainingCenter*>(b)->trainingRemaining = 12; },
@@ -796,7 +792,6 @@ TEST_F(WorldTest, TheDumpSaysWhatEachBuildingIsDoingAndForHowLong) {
         game->buildings = {b.get()};
         const std::string json = StateDump::toJson();
         game->buildings.clear();
-        game->attributesUnderResearch.clear();
         EXPECT_NE(json.find(c.expected), std::string::npos) << c.type << " " << b->stateText() << "\n"
                                                             << json.substr(json.find("\"buildings\""), 400);
     }
