@@ -634,7 +634,10 @@ void GameClass::parseGameTextTable(int argc, char** argv, char** colName) {
 void GameClass::parseInventoryTable(int argc, char** argv, char** colName) {
     Row r{argc, argv, colName};
     if (argc < 3) return;
-    inventory[r.at(0)] = Utility::convertStringToInt(r.at(2));
+    const int count = Utility::convertStringToInt(r.at(2));
+    // Nobody holds fewer than none: a negative count would let research take items never owned.
+    if (count < 0 && refused("Inventory", r.at(0), "ItemCount=" + r.at(2))) return;
+    inventory[r.at(0)] = count;
 }
 
 void GameClass::parseProductionMaterialTable(int argc, char** argv, char** colName) {
@@ -721,7 +724,11 @@ void GameClass::parseProductCurrentStatsTable(int argc, char** argv, char** colN
 
 void GameClass::parseWarehouseTable(int argc, char** argv, char** colName) {
     Row r{argc, argv, colName};
-    addToWarehouse(r.text("ProductId"), r.integer("ProductCount"), false);
+    // A row that holds no units, or no count at all, is nothing to sell: it is left out.
+    std::string bad;
+    const int count = r.bounded("ProductCount", 1, std::numeric_limits<int>::max(), bad);
+    if (refused("Warehouse", r.text("ProductId"), bad)) return;
+    addToWarehouse(r.text("ProductId"), count, false);
 }
 
 // ================================================================ counters

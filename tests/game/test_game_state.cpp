@@ -428,6 +428,14 @@ TEST_F(GameState, StockAddsUpInMemoryAndInTheTable) {
     EXPECT_EQ(GameClass::productDoesExist("nothing", g->warehouse), -1);
 }
 
+// A negative saved count let research take items the player never had.
+TEST_F(GameState, InventoryRowsOfNegativeCountsAreRefused) {
+    for (auto [id, count] : {std::pair{"gear", "4"}, std::pair{"bolt", "-7"}, std::pair{"nut", "0"}})
+        feedRow(g, &GameClass::parseInventoryTable, {{"ItemId", id}, {"ItemName", "x"}, {"ItemCount", count}});
+    EXPECT_EQ(g->inventory, (std::map<std::string, int>{{"gear", 4}, {"nut", 0}}));
+    EXPECT_TRUE(logged("Inventory record bolt refused"));
+}
+
 TEST_F(GameState, CertificatesRowsMarkWonAndResearchedSeparately) {
     for (const char* p : {"apple", "pear", "plum"})
         feedRow(g, &GameClass::parseProductTable,

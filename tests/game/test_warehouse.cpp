@@ -201,3 +201,19 @@ TEST_F(WarehouseTest, ASaleKilledAtAnyStatementLeavesTheSaveAsItWas) {
     const int statements = expectAllOrNothing([this, w] { sellButton(w, 1)->activate(); });
     EXPECT_GE(statements, 3);  // the coins, the row, the commit
 }
+
+// A saved count that is no number of units made a box of 0 (or of a wrapped count) to sell.
+TEST_F(WarehouseTest, SavedRowsWithoutUnitsToSellAreLeftOut) {
+    sqlExec(workingCopy(), "INSERT INTO Warehouse VALUES ('apple_juice_product', 'x', 'lots', 'x.png', 'fruit_rnd', 10, 1),"
+                           "('fruit_jam_product', 'x', NULL, 'x.png', 'fruit_rnd', 30, 1),"
+                           "('potato_chips_product', 'x', 0, 'x.png', 'fruit_rnd', 17, 1),"
+                           "('pretzels_product', 'x', -5, 'x.png', 'fruit_rnd', 95, 1),"
+                           "('cotton_shirts_product', 'x', 9223372036854775807, 'x.png', 'fruit_rnd', 32, 1),"
+                           "('green_tea_product', 'x', 3, 'x.png', 'fruit_rnd', 36, 1)");
+    clearLog();
+    stock(0);
+    EXPECT_EQ(stockIds(), (std::vector<std::string>{"green_tea_product"}));
+    int refusals = 0;
+    for (const auto& line : logSnapshot()) refusals += line.find("Warehouse record") != std::string::npos;
+    EXPECT_EQ(refusals, 5);
+}

@@ -533,6 +533,127 @@ def build_variants(ctx):
                      (str(now + 10 * 365 * 86400),))),
                 touched={"ProductCurrentStats", "Buildings"}, lost={103}))
 
+    # -- the economy's saved timers and counts: bad rows are skipped or set right, never run
+    TRAINING_UID = 150
+    training = (f"INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, AssignedWorkers, "
+                f"TrainedWorkers, TraineeCount, ParentUID, ParentType, World) VALUES ({TRAINING_UID}, "
+                f"'fruit_training', 6570, 0, 'TRAINING_PROGRESS', 10, '{now}', 0, 0, 10, {FACTORY_UID}, "
+                f"'fruit_factory', 0)")
+
+    def factory(state, **columns):
+        sets = ", ".join(f"{c} = ?" for c in columns)
+        return (f"UPDATE Buildings SET State = '{state}', SaveTime = '{now}'" + (", " + sets if sets else "") +
+                f" WHERE UID = {FACTORY_UID} AND World = 0", tuple(columns.values()))
+
+    def rnd(**columns):
+        sets = ", ".join(f"{c} = ?" for c in columns)
+        return (f"UPDATE Buildings SET State = 'RESEARCH_PROGRESS', SaveTime = '{now}', {sets} "
+                f"WHERE UID = 103 AND World = 0", tuple(columns.values()))
+
+    def trainee(**columns):
+        sets = ", ".join(f"{c} = ?" for c in columns)
+        return (f"UPDATE Buildings SET {sets} WHERE UID = {TRAINING_UID} AND World = 0", tuple(columns.values()))
+
+    future = str(now + 10 * 365 * 86400)
+    economy = [
+        ("production-product-unknown", "a production of a product that does not exist",
+         [factory("PRODUCTION_PROGRESS", ProductId="no_such_product", ProgressTime=30, ProductCount=1)], {FACTORY_UID}),
+        ("production-product-null", "a production with no product",
+         [factory("PRODUCTION_PROGRESS", ProductId=None, ProgressTime=30, ProductCount=1)], {FACTORY_UID}),
+        ("production-progress-null", "a production with a NULL ProgressTime",
+         [factory("PRODUCTION_PROGRESS", ProductId="apple_juice_product", ProgressTime=None, ProductCount=1)],
+         {FACTORY_UID}),
+        ("production-progress-text", "a production with ProgressTime 'soon'",
+         [factory("PRODUCTION_PROGRESS", ProductId="apple_juice_product", ProgressTime="soon", ProductCount=1)],
+         {FACTORY_UID}),
+        ("production-progress-huge", "a production with ProgressTime 2^63-1",
+         [factory("PRODUCTION_PROGRESS", ProductId="apple_juice_product", ProgressTime=INT64_MAX, ProductCount=1)],
+         {FACTORY_UID}),
+        ("production-saved-in-future", "a production saved ten years from now",
+         [factory("PRODUCTION_PROGRESS", ProductId="apple_juice_product", ProgressTime=30, ProductCount=1),
+          (f"UPDATE Buildings SET SaveTime = ? WHERE UID = {FACTORY_UID}", (future,))], {FACTORY_UID}),
+        ("completed-product-unknown", "finished goods of a product that does not exist",
+         [factory("PRODUCTION_COMPLETED", ProductId="no_such_product", ProgressTime=0, ProductCount=4)], {FACTORY_UID}),
+        ("completed-count-negative", "finished goods counting -5",
+         [factory("PRODUCTION_COMPLETED", ProductId="apple_juice_product", ProgressTime=0, ProductCount=-5)],
+         {FACTORY_UID}),
+        ("completed-count-huge", "finished goods counting 2^63-1",
+         [factory("PRODUCTION_COMPLETED", ProductId="apple_juice_product", ProgressTime=0, ProductCount=INT64_MAX)],
+         {FACTORY_UID}),
+        ("upgrade-progress-null", "a factory upgrade with a NULL ProgressTime",
+         [factory("UPGRADING", ProgressTime=None)], {FACTORY_UID}),
+        ("upgrade-progress-text", "a factory upgrade with ProgressTime 'half'",
+         [factory("UPGRADING", ProgressTime="half")], {FACTORY_UID}),
+        ("upgrade-progress-negative", "a factory upgrade with ProgressTime -100",
+         [factory("UPGRADING", ProgressTime=-100)], {FACTORY_UID}),
+        ("upgrade-saved-in-future", "a factory upgrade saved ten years from now",
+         [factory("UPGRADING", ProgressTime=10),
+          (f"UPDATE Buildings SET SaveTime = ? WHERE UID = {FACTORY_UID}", (future,))], {FACTORY_UID}),
+        ("upgrade-at-top-level", "a level 5 factory upgrading",
+         [factory("UPGRADING", ProgressTime=10, Level=5)], {FACTORY_UID}),
+        ("workers-negative", "a factory with -20 assigned and -3 trained workers",
+         [factory("CONSTRUCTED", AssignedWorkers=-20, TrainedWorkers=-3)], {FACTORY_UID}),
+        ("workers-huge", "a factory with 2^31 assigned and 2^63-1 trained workers",
+         [factory("CONSTRUCTED", AssignedWorkers=2**31, TrainedWorkers=INT64_MAX)], {FACTORY_UID}),
+        ("workers-text", "a factory with 'many' assigned workers",
+         [factory("CONSTRUCTED", AssignedWorkers="many")], {FACTORY_UID}),
+        ("research-product-unknown", "a product research of a product that does not exist",
+         [rnd(ProductId="no_such_product", ProgressTime=20)], {103}),
+        ("research-progress-null", "a product research with a NULL ProgressTime",
+         [rnd(ProductId="apple_juice_product", ProgressTime=None)], {103}),
+        ("research-progress-text", "a product research with ProgressTime 'later'",
+         [rnd(ProductId="apple_juice_product", ProgressTime="later")], {103}),
+        ("training-sound", "a training centre training ten of the factory's workers",
+         [training], {TRAINING_UID}),
+        ("training-trainees-negative", "a training of -10 workers",
+         [training, trainee(TraineeCount=-10)], {TRAINING_UID}),
+        ("training-trainees-huge", "a training of 2^31 workers",
+         [training, trainee(TraineeCount=2**31)], {TRAINING_UID}),
+        ("training-progress-null", "a training with a NULL ProgressTime",
+         [training, trainee(ProgressTime=None)], {TRAINING_UID}),
+        ("training-progress-text", "a training with ProgressTime 'soon'",
+         [training, trainee(ProgressTime="soon")], {TRAINING_UID}),
+        ("training-parent-missing", "a training for factory 999, which does not exist",
+         [training, trainee(ParentUID=999)], {TRAINING_UID}),
+        ("training-parent-a-house", "a training whose parent uid is a house",
+         [training, trainee(ParentUID=HOUSE_UID, ParentType="cottage_res")], {TRAINING_UID}),
+        ("training-saved-in-future", "a training saved ten years from now",
+         [training, trainee(SaveTime=future)], {TRAINING_UID}),
+    ]
+    for key, desc, statements, lost in economy:
+        # The added training centre's uid is above the counter: the game moves the counter past it.
+        extra = {"UniqueCounters"} if key.startswith("training") else set()
+        add(Variant(f"economy-{key}", "economy", desc, sql(*statements),
+                    touched={"Buildings", "PlayerHUD", "Warehouse", "Inventory", "ProductionMaterial"} | extra,
+                    lost=lost))
+
+    stats = ("UPDATE ProductCurrentStats SET Upgrading = 1, ResearchCenterUID = ?, StartTime = ?, TotalTime = ? "
+             "WHERE ProductId = 'apple_juice_product' AND Attribute = 'Quality'")
+    for key, desc, values in (
+            ("stamp-empty", "an attribute research with an empty start stamp", (103, "", 60)),
+            ("stamp-text", "an attribute research started 'yesterday'", (103, "yesterday", 60)),
+            ("stamp-huge", "an attribute research started at a twenty-digit stamp", (103, "9" * 20, 60)),
+            ("total-negative", "an attribute research of -60 seconds", (103, str(now), -60)),
+            ("total-huge", "an attribute research of 2^63-1 seconds", (103, str(now), INT64_MAX)),
+            ("centre-text", "an attribute research in centre 'lab'", ("lab", str(now), 60)),
+            ("centre-missing", "an attribute research in centre 999, which does not exist", (999, str(now), 60))):
+        add(Variant(f"economy-attribute-{key}", "economy", desc, sql((stats, values)),
+                    touched={"ProductCurrentStats", "Buildings"}, lost={103}))
+
+    stock = ("INSERT OR REPLACE INTO Warehouse VALUES ('fruit_jam_product', 'Fruit Jam', ?, 'fruit_jam.png', "
+             "'fruit_rnd', ?, 30)")
+    for key, desc, values in (("count-text", "a warehouse count 'lots'", ("lots", 44)),
+                              ("count-null", "a warehouse count NULL", (None, 44)),
+                              ("count-zero", "a warehouse count 0", (0, 44)),
+                              ("count-huge", "a warehouse count 2^63-1", (INT64_MAX, 44)),
+                              ("price-text", "a warehouse price 'dear'", (3, "dear")),
+                              ("price-negative", "a warehouse price -44", (3, -44))):
+        add(Variant(f"economy-warehouse-{key}", "economy", desc, sql((stock, values)), touched={"Warehouse"}))
+    for key, value in (("negative", -7), ("huge", INT64_MAX), ("text", "some")):
+        add(Variant(f"economy-inventory-{key}", "economy", f"an inventory count {value!r}",
+                    sql(("UPDATE Inventory SET ItemCount = ? WHERE ItemId = 'citric_acid'", (value,))),
+                    touched={"Inventory"}))
+
     # -- absurd content records: the shop must not sell them
     for tab, table in (("house", "ShopHouses"), ("factory", "ShopFactories"), ("deco", "ShopRecreationalStructures")):
         typ = TAB_TYPES[tab]
@@ -1008,6 +1129,7 @@ def sanity(d, facts, label="dump"):
                 if t in owners:
                     bad.append(f"{what}: shares tile {t} with building {owners[t]}")
                 owners[t] = uid
+    bad += economy_sanity(d, label)
     seen_roads = set()
     for r in d.get("roads") or []:
         t = tuple(r.get("tile") or ())
@@ -1020,6 +1142,35 @@ def sanity(d, facts, label="dump"):
         if t in owners:
             bad.append(f"{label}: road at {t} under building {owners[t]}")
     return bad[:12]
+
+
+ACTIVITIES = {"production", "research", "attributeResearch", "training", "upgrade", "construction", "repair"}
+
+
+def whole(v, low=0, high=INT32_MAX):
+    return isinstance(v, int) and not isinstance(v, bool) and low <= v <= high
+
+
+def economy_sanity(d, label):
+    """What runs and what is held: a timer with time left in range, counts a player could have."""
+    bad = []
+    for b in d.get("buildings") or []:
+        what = f"{label}: building {b.get('uid')} {b.get('type')}"
+        a = b.get("activity")
+        if a is not None and (not isinstance(a, dict) or a.get("what") not in ACTIVITIES or
+                              not whole(a.get("remaining"))):
+            bad.append(f"{what}: activity {a!r}")
+        for key in ("assignedWorkers", "trainedWorkers"):
+            if key in b and not whole(b[key]):
+                bad.append(f"{what}: {key} {b[key]!r}")
+    for entry in d.get("stock") or []:
+        if not whole(entry.get("count"), 1):
+            bad.append(f"{label}: stock {entry!r}")
+    for key in ("inventory", "productionMaterial"):
+        for name, count in (d.get(key) or {}).items():
+            if not whole(count):
+                bad.append(f"{label}: {key} {name} = {count!r}")
+    return bad
 
 
 def town(d):

@@ -71,6 +71,31 @@ class Sanity(unittest.TestCase):
     def test_a_sound_dump_passes(self):
         self.assertEqual(ds.sanity(dump(), FACTS), [])
 
+    def test_economy(self):
+        def with_economy(**parts):
+            d = dump()
+            d.update({"stock": [{"productId": "apple_juice_product", "count": 3}], "inventory": {"gear": 0},
+                      "productionMaterial": {"fruit_factory": 10}})
+            factory = next(b for b in d["buildings"] if b["uid"] == 102)
+            factory.update(activity={"what": "production", "remaining": 30}, assignedWorkers=8, trainedWorkers=0)
+            for key, value in parts.items():
+                if key in ("activity", "assignedWorkers", "trainedWorkers"):
+                    factory[key] = value
+                else:
+                    d[key] = value
+            return ds.sanity(d, FACTS)
+
+        self.assertEqual(with_economy(), [])
+        self.assertEqual(with_economy(activity=None), [])
+        for change in ({"activity": {"what": "production", "remaining": -1}},
+                       {"activity": {"what": "dreaming", "remaining": 5}},
+                       {"activity": {"what": "upgrade", "remaining": 2**31}},
+                       {"assignedWorkers": -20}, {"trainedWorkers": "3"},
+                       {"stock": [{"productId": "apple_juice_product", "count": 0}]},
+                       {"inventory": {"gear": -7}}, {"productionMaterial": {"fruit_factory": 2**31}}):
+            with self.subTest(change=change):
+                self.assertTrue(with_economy(**change))
+
     def test_counters(self):
         for field, value in (("coins", -1), ("coins", 2**31), ("xp", "12"), ("level", 0), ("level", 41)):
             with self.subTest(field=field, value=value):
