@@ -963,6 +963,8 @@ int GameClass::productDoesExist(const std::string& productId, const std::vector<
 }
 
 void GameClass::addToWarehouse(const std::string& productId, int count, bool save) {
+    // No units are no stock: a batch of nobody's work must not leave a box of 0 to sell.
+    if (count <= 0) return;
     Product product = getHandleToProduct(productId);
     // Keep the id even for a product the catalogue lacks, so its stock stays one entry.
     product.productId = productId;

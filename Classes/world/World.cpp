@@ -581,13 +581,15 @@ void World::renderFactoryAtTile(int argc, char** argv, char** colName) {
     restoreCommon(this, f.get(), r, *rec, progress);
     copyFactoryFields(f.get(), *rec);
     f->upgradeFactoryTo(level);
-    f->assignedWorkers = r.integer("AssignedWorkers");
-    f->trainedWorkers = r.integer("TrainedWorkers");
+    // No factory holds fewer workers than none, or more than its level has room for.
+    f->assignedWorkers = std::clamp(r.integer("AssignedWorkers"), 0, std::max(f->workerCapacity, 0));
+    f->trainedWorkers = std::clamp(r.integer("TrainedWorkers"), 0, std::max(f->workerCapacity, 0));
     f->currentSpeedUpCost = r.integer("ProductionSpeedupCost");
     f->currentProductId = r.text("ProductId");
     f->currentProductionXP = r.integer("ProductionXP");
     const int count = r.integer("ProductCount");
-    if (saved == PRODUCTION_COMPLETED && !f->currentProductId.empty())
+    // Finished goods of no units (or of a count that is no number) are nothing to collect.
+    if (saved == PRODUCTION_COMPLETED && !f->currentProductId.empty() && count > 0)
         f->finishedGoods.emplace_back(f->currentProductId, count);
     ProductionSession* running = nullptr;
     if (saved == PRODUCTION_PROGRESS && !f->currentProductId.empty()) {
@@ -611,8 +613,9 @@ void World::renderFactoryAtTile(int argc, char** argv, char** colName) {
         // completes on the first tick.
         enterSavedState(f.get(), CONSTRUCTED, CONSTRUCTED, false);
         f->resumeProductionSession(running);
-    } else if (saved == PRODUCTION_PROGRESS) {
-        // Nothing to resume: the factory stands idle rather than busy for ever.
+    } else if (saved == PRODUCTION_PROGRESS || (saved == PRODUCTION_COMPLETED && f->finishedGoods.empty()) ||
+               (saved == UPGRADING && level >= Factory::kMaxLevel)) {
+        // Nothing to resume, collect or upgrade to: the factory stands idle rather than busy for ever.
         enterSavedState(f.get(), CONSTRUCTED, CONSTRUCTED, false);
     } else {
         enterSavedState(f.get(), saved, site ? FLOATING : (saved == MAINTENANCE_PROGRESS ? saved : CONSTRUCTED), true);
@@ -686,11 +689,12 @@ void World::renderTrainingCenterAtTile(int argc, char** argv, char** colName) {
     const int progress = savedProgress(r, true, "training centre");
     restoreCommon(this, b.get(), r, *rec, progress);
     b->assignedWorkers = b->trainedWorkers = 0;
-    b->traineeCount = r.integer("TraineeCount");
+    b->traineeCount = std::max(0, r.integer("TraineeCount"));
     b->setParentFactory(r.text("ParentType"), r.integer("ParentUID"));
     const bool site = saved == UNDER_CONSTRUCTION || saved == FLOATING;
-    if (saved != TRAINING_PROGRESS) {
-        enterSavedState(b.get(), saved, site ? FLOATING : CONSTRUCTED, true);
+    // A batch of no workers trains nobody: the centre stands idle.
+    if (saved != TRAINING_PROGRESS || b->traineeCount == 0) {
+        enterSavedState(b.get(), saved == TRAINING_PROGRESS ? CONSTRUCTED : saved, site ? FLOATING : CONSTRUCTED, true);
         g->buildings.push_back(b.get());
         return;
     }

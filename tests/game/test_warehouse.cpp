@@ -217,3 +217,16 @@ TEST_F(WarehouseTest, SavedRowsWithoutUnitsToSellAreLeftOut) {
     for (const auto& line : logSnapshot()) refusals += line.find("Warehouse record") != std::string::npos;
     EXPECT_EQ(refusals, 5);
 }
+
+// A batch made by no workers collected into a stock entry of 0 units, with its row.
+TEST_F(WarehouseTest, AddingNoUnitsLeavesTheStockAsItWas) {
+    stock(1);
+    const std::string before = saveSnapshot(workingCopy());
+    for (int count : {0, -5}) {
+        game->addToWarehouse("fruit_jam_product", count, true);
+        game->addToWarehouse("apple_juice_product", count, true);
+    }
+    EXPECT_EQ(stockIds(), (std::vector<std::string>{"apple_juice_product"}));
+    EXPECT_EQ(game->warehouse[0].count, 5);
+    EXPECT_EQ(saveSnapshot(workingCopy()), before);
+}

@@ -812,6 +812,46 @@ TEST_F(WorldTest, TheDumpListsTheStockResearchItemsAndMaterial) {
 
 }  // namespace
 
+// Saved counts no player can have came back as they were: negative workers, finished goods of
+// -5 units that collected into a negative stock, a batch training -10 workers, and a factory at
+// the top level upgrading to a level that does not exist.
+TEST_F(WorldTest, SavedFactoryAndTrainingCountsOutOfRangeAreSetRight) {
+    factoryRecord();
+    addShopRecord(game->shopTrainingCenters, "tea_training", 4, 4, 60, 100)->timeToTrain = 600;
+    sqliteExec("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, AssignedWorkers, "
+               "TrainedWorkers, ProductId, ProductCount, TraineeCount, ParentUID, ParentType, World) VALUES "
+               "(101, 'tea_factory', 4040, 1, 'CONSTRUCTED', 0, '0', -20, 999, NULL, 0, 0, 0, NULL, 0),"
+               "(102, 'tea_factory', 4545, 1, 'PRODUCTION_COMPLETED', 0, '0', 4, 0, 'tea_product', -5, 0, 0, NULL, 0),"
+               "(103, 'tea_factory', 5050, 5, 'UPGRADING', 10, '0', 0, 0, NULL, 0, 0, 0, NULL, 0),"
+               "(104, 'tea_training', 5555, 0, 'TRAINING_PROGRESS', 10, '0', 0, 0, NULL, 0, -10, 101, 'tea_factory', 0),"
+               "(105, 'tea_factory', 6060, 1, 'PRODUCTION_COMPLETED', 0, '0', 4, 0, 'tea_product', 3, 0, 0, NULL, 0)");
+    loadTable("Buildings");
+    auto at = [&](int uid) -> Building* {
+        for (Building* b : game->buildings)
+            if (b->uid == uid) return b;
+        return nullptr;
+    };
+    ASSERT_EQ(game->buildings.size(), 5u);
+    auto* f101 = dynamic_cast<Factory*>(at(101));
+    EXPECT_EQ(f101->assignedWorkers, 0);
+    EXPECT_EQ(f101->trainedWorkers, f101->workerCapacity);
+    auto* f102 = dynamic_cast<Factory*>(at(102));
+    EXPECT_EQ(f102->state, CONSTRUCTED);
+    EXPECT_TRUE(f102->finishedGoods.empty());
+    EXPECT_EQ(at(103)->state, CONSTRUCTED);
+    EXPECT_EQ(at(103)->level, 5);
+    auto* t = dynamic_cast<TrainingCenter*>(at(104));
+    EXPECT_EQ(t->state, CONSTRUCTED);
+    EXPECT_TRUE(t->trainingBatches.empty());
+    // The sound row next to them is restored as saved.
+    auto* f105 = dynamic_cast<Factory*>(at(105));
+    EXPECT_EQ(f105->state, PRODUCTION_COMPLETED);
+    EXPECT_EQ(f105->finishedGoods, (std::vector<std::pair<std::string, int>>{{"tea_product", 3}}));
+    stepSeconds(700);
+    EXPECT_EQ(at(103)->level, 5) << "no upgrade finished past the top level";
+    EXPECT_EQ(f101->trainedWorkers, f101->workerCapacity) << "no batch of -10 was credited";
+}
+
 // Rows that name no place on the map, a taken place or an id already standing were restored
 // anyway: buildings off the map, on top of each other, or two with one id.
 TEST_F(WorldTest, SavedRowsThatCannotStandWhereTheySayAreSkipped) {

@@ -92,9 +92,18 @@ TAB_BUTTONS = {"house": None, "factory": "factoryButton", "deco": "decorationlBu
 TAB_TYPES = {"house": "cottage_res", "factory": "fruit_factory", "deco": "oak_tree_rc"}
 
 
+# Long enough for every timer the economy variants start to end (a training takes 600 s).
+LONG_WAIT = 700
+
+
 def script_text(kind, out):
     text = BASE_STEPS
-    if kind == "save":
+    if kind in ("long", "collect"):
+        # The timers run out before the dump: what they leave behind is judged too. A collection
+        # taps the factory (its footprint covers tile 47,45), which takes its finished goods.
+        steps = f"wait {LONG_WAIT}\n" + ("tap-tile 47 45\nwait 3\n" if kind == "collect" else "")
+        text = BASE_STEPS.replace("wait 2\n", "wait 2\n" + steps)
+    elif kind == "save":
         text += SAVE_STEPS
     elif kind.startswith("buy:"):
         text += "press shopButton\nwait 0.5\n"
@@ -609,6 +618,8 @@ def build_variants(ctx):
          [training, trainee(TraineeCount=-10)], {TRAINING_UID}),
         ("training-trainees-huge", "a training of 2^31 workers",
          [training, trainee(TraineeCount=2**31)], {TRAINING_UID}),
+        ("training-trainees-over-capacity", "a training of 500 workers for a factory of 10",
+         [training, trainee(TraineeCount=500)], {TRAINING_UID}),
         ("training-progress-null", "a training with a NULL ProgressTime",
          [training, trainee(ProgressTime=None)], {TRAINING_UID}),
         ("training-progress-text", "a training with ProgressTime 'soon'",
@@ -623,9 +634,11 @@ def build_variants(ctx):
     for key, desc, statements, lost in economy:
         # The added training centre's uid is above the counter: the game moves the counter past it.
         extra = {"UniqueCounters"} if key.startswith("training") else set()
+        if key.startswith("research"):
+            extra.add("Certificates")  # the research ends within the run: its product is researched
         add(Variant(f"economy-{key}", "economy", desc, sql(*statements),
                     touched={"Buildings", "PlayerHUD", "Warehouse", "Inventory", "ProductionMaterial"} | extra,
-                    lost=lost))
+                    lost=lost, script="collect" if key.startswith(("production", "completed")) else "long"))
 
     stats = ("UPDATE ProductCurrentStats SET Upgrading = 1, ResearchCenterUID = ?, StartTime = ?, TotalTime = ? "
              "WHERE ProductId = 'apple_juice_product' AND Attribute = 'Quality'")
@@ -638,7 +651,7 @@ def build_variants(ctx):
             ("centre-text", "an attribute research in centre 'lab'", ("lab", str(now), 60)),
             ("centre-missing", "an attribute research in centre 999, which does not exist", (999, str(now), 60))):
         add(Variant(f"economy-attribute-{key}", "economy", desc, sql((stats, values)),
-                    touched={"ProductCurrentStats", "Buildings"}, lost={103}))
+                    touched={"ProductCurrentStats", "Buildings"}, lost={103}, script="long"))
 
     stock = ("INSERT OR REPLACE INTO Warehouse VALUES ('fruit_jam_product', 'Fruit Jam', ?, 'fruit_jam.png', "
              "'fruit_rnd', ?, 30)")
