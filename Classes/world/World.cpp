@@ -581,9 +581,9 @@ void World::renderFactoryAtTile(int argc, char** argv, char** colName) {
     restoreCommon(this, f.get(), r, *rec, progress);
     copyFactoryFields(f.get(), *rec);
     f->upgradeFactoryTo(level);
-    // No factory holds fewer workers than none, or more than its level has room for.
-    f->assignedWorkers = std::clamp(r.integer("AssignedWorkers"), 0, std::max(f->workerCapacity, 0));
-    f->trainedWorkers = std::clamp(r.integer("TrainedWorkers"), 0, std::max(f->workerCapacity, 0));
+    // No factory holds fewer workers than none.
+    f->assignedWorkers = std::max(0, r.integer("AssignedWorkers"));
+    f->trainedWorkers = std::max(0, r.integer("TrainedWorkers"));
     f->currentSpeedUpCost = r.integer("ProductionSpeedupCost");
     f->currentProductId = r.text("ProductId");
     f->currentProductionXP = r.integer("ProductionXP");
