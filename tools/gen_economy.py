@@ -245,8 +245,9 @@ def warehouse_box():
     w, h = 380, 220
     c = Canvas(w, h)
     box_body(c, w, h)
-    c.draw(Shape().rrect(14, 12, w - 14, 40, 12), ((255, 236, 170), (248, 206, 110)), width=2, gloss=0.4, rim=False)
-    c.draw(Shape().rrect(16, 46, 176, h - 16, 16), SKY, outline=None, width=0, gloss=0, rim=False)
+    # The strip is centred on the caption's and count's line, 20 below the top.
+    c.draw(Shape().rrect(14, 7, w - 14, 34, 11), ((255, 236, 170), (248, 206, 110)), width=2, gloss=0.4, rim=False)
+    c.draw(Shape().rrect(16, 42, 176, h - 16, 16), SKY, outline=None, width=0, gloss=0, rim=False)
     # The value plate at (320, 105) from the top, a coin at its left end.
     c.draw(Shape().rrect(240, 88, w - 14, 122, 12), ((255, 255, 240), (250, 232, 190)), width=1.8, gloss=0.2, rim=False)
     art.coin_face(c, 252, 105, 12, width=1.6)
@@ -456,7 +457,8 @@ def quest_frames(n=10):
     for i in range(1, n + 1):
         t = (i - 1) / (n - 1)
         c = Canvas(S, S)
-        fade = 1.0 if t < 0.5 else max(0.0, 1.0 - (t - 0.5) / 0.5)
+        # Still a faint glint in the last frame, so the burst ends rather than vanishes.
+        fade = 1.0 if t < 0.45 else max(0.0, 1.0 - (t - 0.45) / 0.65)
         if t < 0.35:
             c.soft(Shape().ellipse(50, 50, 16 + 20 * t), (255, 244, 180), 6, 0.8 * (1 - t / 0.35))
             art.draw_sparkle(c, 50, 50, 26 * (1 - t / 0.35) + 6)
