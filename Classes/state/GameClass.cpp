@@ -14,7 +14,12 @@
 #include "app/MainClass.h"
 #include "app/Utility.h"
 #include "buildings/Building.h"
+#include "buildings/AssignWorkersPopup.h"
 #include "buildings/DemolishPopup.h"
+#include "buildings/Factory.h"
+#include "buildings/FactoryInfoPopup.h"
+#include "buildings/ProductionPopup.h"
+#include "buildings/UpgradePopup.h"
 #include "buildings/MaintenancePopup.h"
 #include "buildings/ResearchCenter.h"
 #include "buildings/TrainWorkersPopup.h"
@@ -176,14 +181,25 @@ PopupMaker madeBy() {
 
 const std::vector<PopupKind>& popupKinds() {
     static const std::vector<PopupKind> kinds = {
-        {INFO_POPUP, "info_popup.ccbi", "FactoryInfoPopup", Z_POPUP, {}},
+        // The factory's popups are opened with its type and uid (the action ring).
+        {INFO_POPUP, "info_popup.ccbi", "FactoryInfoPopup", Z_POPUP,
+         {[](const std::string&) { return eng::Ptr<eng::Node>(FactoryInfoPopup::create()); },
+          [](eng::Node* popup, const std::string& type, int uid) {
+              auto* p = dynamic_cast<FactoryInfoPopup*>(popup);
+              auto* f = dynamic_cast<Factory*>(Utility::getInstance()->getHandleToBuilding(type, uid));
+              if (p && f) p->setFactoryData(f->level, f->workerCapacity, f->assignedWorkers, f->trainedWorkers, f->displayName);
+          }}},
         {SHOP_POPUP, "shop.ccbi", "Shop", Z_POPUP,
          {[](const std::string&) { return ShopPopupLoader::loadNode(); }, nullptr}},
         {BANK_POPUP, "bank_popup.ccbi", "BankPopup", Z_POPUP, {}},
         {QUEST_POPUP, "quest_popup.ccbi", "QuestPopup", Z_POPUP, {}},
         {QUEST_INFO_POPUP, "quest_discription_popup.ccbi", "QuestDescriptionPopup", Z_POPUP, {}},
         {LEVELUP_POPUP, "levelup_popup.ccbi", "LevelUpPopup", kDefaultZ, {}},
-        {ASSIGN_WORKERS_POPUP, "assignworkers_popup_new.ccbi", "AssignWorkersPopupNew", Z_POPUP, {}},
+        {ASSIGN_WORKERS_POPUP, "assignworkers_popup_new.ccbi", "AssignWorkersPopupNew", Z_POPUP,
+         {[](const std::string&) { return eng::Ptr<eng::Node>(AssignWorkersPopup::create()); },
+          [](eng::Node* popup, const std::string& type, int uid) {
+              if (auto* p = dynamic_cast<AssignWorkersPopup*>(popup)) p->getCurrentWorkersCount(type, uid);
+          }}},
         // Opened with the factory's type and uid (the ring's train button).
         {TRAIN_WORKERS_POPUP, "trainworkers_popup_new.ccbi", "TrainWorkersPopupNew", Z_POPUP,
          {[](const std::string&) { return eng::Ptr<eng::Node>(TrainWorkersPopup::create()); },
@@ -192,10 +208,18 @@ const std::vector<PopupKind>& popupKinds() {
               Building* f = Utility::getInstance()->getHandleToBuilding(factoryType, factoryUid);
               if (p && f) p->setFactoryInfo(factoryType, factoryUid, f->assignedWorkers, f->trainedWorkers);
           }}},
-        {PRODUCTION_POPUP, "factory_popup.ccbi", "FactoryPopup", Z_POPUP, {}},
+        {PRODUCTION_POPUP, "factory_popup.ccbi", "FactoryPopup", Z_POPUP,
+         {[](const std::string&) { return eng::Ptr<eng::Node>(ProductionPopup::create()); },
+          [](eng::Node* popup, const std::string& type, int uid) {
+              if (auto* p = dynamic_cast<ProductionPopup*>(popup)) p->getFactoryInfo(type, uid);
+          }}},
         // The research centre fills it in (getResearchInfo) right after.
         {RESEARCH_POPUP, "factory_popup.ccbi", "FactoryPopup", Z_POPUP, madeBy<ResearchPopup>()},
-        {UPGRADE_POPUP, "trainingcenter_upgrade.ccbi", "TrainingCenterUpgrade", Z_POPUP, {}},
+        {UPGRADE_POPUP, "trainingcenter_upgrade.ccbi", "TrainingCenterUpgrade", Z_POPUP,
+         {[](const std::string&) { return eng::Ptr<eng::Node>(UpgradePopup::create()); },
+          [](eng::Node* popup, const std::string& type, int uid) {
+              if (auto* p = dynamic_cast<UpgradePopup*>(popup)) p->getBuildingInfo(type, uid);
+          }}},
         {MAINTENANCE_POPUP, "maintenance_popup.ccbi", "MaintenancePopup", Z_POPUP,
          {[](const std::string&) { return eng::Ptr<eng::Node>(MaintenancePopup::create()); },
           [](eng::Node* popup, const std::string& type, int uid) {

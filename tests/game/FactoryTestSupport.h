@@ -15,10 +15,11 @@ class FactoryFixture : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        writePng("images/game_assets/factory/tea_factory_1.png", 384, 330, fixtures::argb(60, 120, 200));
-        for (int level = 2; level <= 5; ++level)
-            writePng("images/game_assets/factory/tea_factory_" + std::to_string(level) + ".png", 384, 330,
-                     fixtures::argb(60, 120, 200 - 10 * level));
+        // The built pictures when there are some, so that the screenshots show the game's own.
+        if (!haveBuiltDatabase())
+            for (int level = 1; level <= 5; ++level)
+                writePng("images/game_assets/factory/tea_factory_" + std::to_string(level) + ".png", 384, 330,
+                         fixtures::argb(60, 120, 200 - 10 * level));
         eng::JavaBridge::getInstance()->registerStaticMethod(
             FBJavaLoginClassName, "showNotification", "(Ljava/lang/String;Ljava/lang/String;I)V",
             [this](const std::vector<std::string>& a) {
@@ -28,9 +29,9 @@ protected:
         record = factoryRecord("tea_factory", 120);
         record->upgradeCost = 8;
         record->requiredConmat = 4;
-        product("tea_product", 100);
-        product("green_tea_product", 60);
-        game->items.push_back({"Tea Leaf", "tea_leaf", "tea_factory"});
+        product("green_tea_product", 100, "Green Tea", "green_tea.png");
+        product("masala_chai_product", 60, "Masala Chai", "masala_chai.png");
+        game->items.push_back({"Herbal Extract", "herbal_extract", "tea_factory"});
         game->items.push_back({"Conmat", "conmat", "tea_factory"});
         game->items.push_back({"Cocoa", "cocoa", "coffee_factory"});
         for (auto& [key, text] : std::vector<std::pair<std::string, std::string>>{
@@ -48,11 +49,12 @@ protected:
             game->gameText[key] = text;
     }
 
-    GameClass::Product& product(const std::string& id, float seconds) {
+    GameClass::Product& product(const std::string& id, float seconds, const std::string& name,
+                                const std::string& image) {
         GameClass::Product p;
         p.productId = id;
-        p.productName = id;
-        p.productImage = id + ".png";
+        p.productName = name;
+        p.productImage = image;
         p.researchCenter = "tea_rnd";
         p.pCost = 10;
         p.pBmCost = 5;
@@ -104,7 +106,7 @@ protected:
         return b.get();
     }
 
-    ProductionSession* session(Factory* f, int seconds, const std::string& id = "tea_product") {
+    ProductionSession* session(Factory* f, int seconds, const std::string& id = "green_tea_product") {
         auto* s = new ProductionSession();
         s->productId = id;
         s->factoryUid = f->uid;

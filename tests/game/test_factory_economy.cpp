@@ -32,7 +32,7 @@ TEST_F(FactoryEconomyTest, ABatchYieldsOneUnitPerAssignedWorkerAndItsCollectionI
     EXPECT_EQ(f->state, PRODUCTION_PROGRESS);
     EXPECT_NE(f->productionBubble, nullptr);
     EXPECT_EQ(column(101, "State"), "PRODUCTION_PROGRESS") << "the start is written at once";
-    EXPECT_EQ(column(101, "ProductId"), "tea_product");
+    EXPECT_EQ(column(101, "ProductId"), "green_tea_product");
     EXPECT_EQ(column(101, "SaveTime"), std::to_string(now));
     ASSERT_EQ(notifications.size(), 1u);
     EXPECT_EQ(notifications[0].at(2), "2");
@@ -44,7 +44,7 @@ TEST_F(FactoryEconomyTest, ABatchYieldsOneUnitPerAssignedWorkerAndItsCollectionI
     EXPECT_EQ(f->productionBubble, nullptr);
     EXPECT_NE(f->finishedIcon, nullptr);
     ASSERT_EQ(f->finishedGoods.size(), 1u);
-    EXPECT_EQ(f->finishedGoods[0], std::make_pair(std::string("tea_product"), 3));
+    EXPECT_EQ(f->finishedGoods[0], std::make_pair(std::string("green_tea_product"), 3));
     EXPECT_EQ(game->getPlayerXP(), xp + 7);
     EXPECT_EQ(column(101, "State"), "PRODUCTION_COMPLETED");
     EXPECT_EQ(column(101, "ProductCount"), "3");
@@ -56,7 +56,7 @@ TEST_F(FactoryEconomyTest, ABatchYieldsOneUnitPerAssignedWorkerAndItsCollectionI
     EXPECT_TRUE(f->currentProductId.empty());
     ASSERT_EQ(game->warehouse.size(), 1u);
     EXPECT_EQ(game->warehouse[0].count, 3);
-    EXPECT_EQ(sqlOne(workingCopy(), "SELECT ProductCount FROM Warehouse WHERE ProductId = 'tea_product'"), "3");
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT ProductCount FROM Warehouse WHERE ProductId = 'green_tea_product'"), "3");
     EXPECT_EQ(column(101, "ProductId"), "NULL");
     // A second collection of the same tap does nothing more.
     f->collectProduction();
@@ -148,11 +148,11 @@ TEST_F(FactoryEconomyTest, TheBonusItemIsGrantedWhenPickedAndFliesOffTheFactory)
     EXPECT_EQ(f->itemInFlight->getParent(), world);
 
     f->pickRandomItem(0);  // the tea leaf, which has no row yet
-    EXPECT_EQ(game->inventory["tea_leaf"], 1);
-    EXPECT_EQ(sqlOne(workingCopy(), "SELECT ItemCount FROM Inventory WHERE ItemId = 'tea_leaf'"), "1");
+    EXPECT_EQ(game->inventory["herbal_extract"], 1);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT ItemCount FROM Inventory WHERE ItemId = 'herbal_extract'"), "1");
     f->pickRandomItem(2);
-    EXPECT_EQ(game->inventory["tea_leaf"], 2);
-    EXPECT_EQ(sqlOne(workingCopy(), "SELECT ItemCount FROM Inventory WHERE ItemId = 'tea_leaf'"), "2");
+    EXPECT_EQ(game->inventory["herbal_extract"], 2);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT ItemCount FROM Inventory WHERE ItemId = 'herbal_extract'"), "2");
     EXPECT_EQ(game->inventory.count("cocoa"), 0u) << "another line's item never drops here";
 
     // Tapped at once, it fades away; the reward stays.
@@ -161,7 +161,7 @@ TEST_F(FactoryEconomyTest, TheBonusItemIsGrantedWhenPickedAndFliesOffTheFactory)
     stepSeconds(1);
     EXPECT_TRUE(item->isGone());
     EXPECT_EQ(item->getParent(), nullptr);
-    EXPECT_EQ(game->inventory["tea_leaf"], 2);
+    EXPECT_EQ(game->inventory["herbal_extract"], 2);
 
     // Left alone it bobs for a while, then fades.
     f->pickRandomItem(0);
@@ -236,7 +236,7 @@ protected:
                    "TrainedWorkers, ProductId, ProductCount, ProductionXP, ProductionSpeedupCost, World) VALUES "
                    "(101, 'tea_factory', 4545, 2, '" + state + "', " + std::to_string(progress) + ", '" +
                    std::to_string(now - ago) + "', 20, " + std::to_string(trained) + ", " +
-                   (state == "UPGRADING" ? "NULL" : "'tea_product'") + ", 20, 7, 3, 0)");
+                   (state == "UPGRADING" ? "NULL" : "'green_tea_product'") + ", 20, 7, 3, 0)");
         loadTable("Buildings");
         ASSERT_EQ(game->buildings.size(), 1u);
         f = dynamic_cast<Factory*>(game->buildings[0]);
@@ -259,7 +259,7 @@ TEST_F(FactoryRestoreTest, AProductionRunningWhenTheGameClosedGoesOnWithWhatIsLe
     EXPECT_EQ(f->state, PRODUCTION_PROGRESS);
     stepSeconds(1);
     EXPECT_EQ(f->state, PRODUCTION_COMPLETED);
-    EXPECT_EQ(f->finishedGoods[0], std::make_pair(std::string("tea_product"), 20));
+    EXPECT_EQ(f->finishedGoods[0], std::make_pair(std::string("green_tea_product"), 20));
 }
 
 TEST_F(FactoryRestoreTest, AProductionThatFinishedWhileClosedCompletesOnTheFirstTick) {
