@@ -202,7 +202,8 @@ void ResearchCenter::enterResearchCompleted() {
     if (completeIcon) return;
     auto icon = Sprite::create(Utility::gameAssetsPath + "rnd_icon.png");
     if (!icon) icon = Sprite::create();
-    icon->setPosition(Vec2(0, 200));
+    // Clear of the roof and its dome, where it can be seen from across the map.
+    icon->setPosition(Vec2(0, 340));
     icon->setScale(0.2f);
     icon->setName("researchDoneIcon");
     addChild(icon, 5);
@@ -293,10 +294,9 @@ void ResearchCenter::showProgressPanel(bool forAttribute, int secondsLeft, int t
     auto loop = Animation::createWithFrameNames(formatNames("certification_loop_0%d.png", 9), 0.1f);
     auto vanish = Animation::createWithFrameNames(formatNames("certification_disappear_0%d.png", 5), 1.0f / 15);
 
-    Ptr<Sprite> panel;
-    if (auto first = SpriteFrameCache::getInstance()->getSpriteFrameByName("certification_appear_01.png"))
-        panel = Sprite::createWithSpriteFrame(first);
-    if (!panel) panel = Sprite::create();
+    // The panel stands on the building like a construction site's countdown: the bar and the
+    // speed-up button over the roof, the flask bubble beside them.
+    auto panel = Sprite::create();
     panel->setAnchorPoint(Vec2(0.5f, 0));
     panel->setPosition(getPosition());
     panel->setName("researchPanel");
@@ -304,26 +304,33 @@ void ResearchCenter::showProgressPanel(bool forAttribute, int secondsLeft, int t
     progressPanel = panel;
     panelForAttribute = forAttribute;
 
+    Ptr<Sprite> flask;
+    if (auto first = SpriteFrameCache::getInstance()->getSpriteFrameByName("certification_appear_01.png"))
+        flask = Sprite::createWithSpriteFrame(first);
+    if (!flask) flask = Sprite::create();
+    flask->setAnchorPoint(Vec2(0.5f, 0));
+    flask->setPosition(Vec2(-150, 215));
+    flask->setName("researchFlask");
+    panel->addChild(flask, 5);
     std::vector<Ptr<FiniteTimeAction>> steps;
     addStep(steps, appear, 5.0f / 15, 1);
     addStep(steps, loop, 0.9f, static_cast<unsigned>(secondsLeft / 0.9f));
     addStep(steps, vanish, 5.0f / 15, 1);
-    panel->runAction(Sequence::create(steps));
+    flask->runAction(Sequence::create(steps));
 
     auto label = Label::createWithTTF("-", "Arial Bold", 15);
     label->setColor(Color3B::BLACK);
     countdownLabel = label;
     const int done = forAttribute ? 0 : progressSeconds;
     const float startPercent = total > 0 ? done * 100.0f / total : 100.0f;
-    const Vec2 pic = buildingImage ? buildingImage->getPosition() : Vec2();
-    addLoadingBar(panel, label, pic + Vec2(145, 240), static_cast<float>(secondsLeft), startPercent);
+    addLoadingBar(panel, label, Vec2(0, 240), static_cast<float>(secondsLeft), startPercent);
 
     auto button = ControlButton::create(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_normal.png"));
     button->setBackgroundForState(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_active.png"),
                                   ControlState::Highlighted);
     button->setAdjustBackgroundImage(false);
     button->setTag(10);
-    button->setPosition(Vec2(150, 320));
+    button->setPosition(Vec2(0, 310));
     button->setName(forAttribute ? "attributeSpeedUpButton" : "researchSpeedUpButton");
     button->setTouchPriority(touchpriority::kMapButton);
     auto priceLabel = Label::createWithTTF(std::to_string(price), "Arial Bold.ttf", 20);

@@ -49,6 +49,16 @@ Ptr<Label> whiteLabel(const std::string& text, float size) {
     return l;
 }
 
+const Color3B kBoxText(60, 40, 20);
+
+// Fits a product picture into a window of the box: at most 1.2 times its size.
+void fitPicture(Sprite* picture, float maxWidth, float maxHeight) {
+    const Size s = picture->getContentSize();
+    float scale = 1.2f;
+    if (s.width > 0 && s.height > 0) scale = std::min({scale, maxWidth / s.width, maxHeight / s.height});
+    picture->setScale(scale);
+}
+
 // A point given in percent of a node's size.
 Vec2 percentOf(const Size& s, float px, float py) { return Vec2(s.width * px / 100, s.height * py / 100); }
 
@@ -206,7 +216,8 @@ Ptr<ControlButton> ResearchPopup::createProductBox(int position, int slot, int) 
         box->addChild(tick, 4);
     }
     auto message = whiteLabel("", 24);
-    message->setDimensions(Size(300, 200));
+    message->setColor(kBoxText);  // dark on the box's light window
+    message->setDimensions(Size(300, 0));
     message->setHorizontalAlignment(TextHAlign::Center);
     message->setTag(BOX_MESSAGE);
     message->setPosition(200, 45);
@@ -218,7 +229,7 @@ Ptr<ControlButton> ResearchPopup::createProductBox(int position, int slot, int) 
     auto description = Label::createWithTTF("", "Arial", 20);
     description->setAnchorPoint(Vec2(0, 1));
     description->setDimensions(Size(size.width, 0));
-    description->setColor(Color3B::WHITE);
+    description->setColor(kBoxText);
     description->setTag(BOX_DESCRIPTION);
     description->setPosition(20, 0);
     box->addChild(description, 4);
@@ -231,19 +242,24 @@ Ptr<ControlButton> ResearchPopup::createProductBox(int position, int slot, int) 
         logWarning("research screen: picture %s is missing", (line + "/" + image).c_str());
         picture = Sprite::create();
     }
-    picture->setAnchorPoint(Vec2(0, 0.5f));
-    picture->setScale(1.2f);
-    picture->setPosition(75, 160);
+    // In the box's window above its button shelf.
+    picture->setAnchorPoint(Vec2(0.5f, 0.5f));
+    fitPicture(picture.get(), 300, 250);
+    picture->setPosition(200, 215);
     picture->setTag(BOX_PICTURE);
     box->addChild(picture, 2);
 
-    for (const auto& child : box->getChildren())
-        if (child->getTag() != BOX_PICTURE) child->setVisible(false);
-    picture->setVisible(true);
+    // Every part starts hidden but the picture; the face shows its own (not the box's own backgrounds).
+    for (int tag : {position + 10, static_cast<int>(BOX_COIN), static_cast<int>(BOX_MINIGAME),
+                    static_cast<int>(BOX_BM_PRICE), static_cast<int>(BOX_COIN_PRICE), static_cast<int>(BOX_CORRECT),
+                    static_cast<int>(BOX_MESSAGE), static_cast<int>(BOX_COUNTDOWN), static_cast<int>(BOX_DESCRIPTION)})
+        if (Node* n = box->getChildByTag(tag)) n->setVisible(false);
 
     if (!unlocked) {
         message->setString(g->gameText["research_rnd_notdone"]);
-        message->setPosition(200, 45 + 230);
+        message->setPosition(200, 45 + 290);
+        picture->setPosition(200, 190);
+        fitPicture(picture.get(), 300, 180);
         message->setVisible(true);
         bm->setVisible(true);
         bmPrice->setString(std::to_string(p.rCertCost));
@@ -323,7 +339,16 @@ void ResearchPopup::showResearchItems(ControlButton* box, int position) {
     GameClass* g = game();
     if (!box || !g) return;
     const Size size = box->getContentSize();
-    if (Node* picture = box->getChildByTag(BOX_PICTURE)) picture->setPosition(percentOf(size, -8.1f, 47.2f));
+    // The picture and the message share the window at the left of the attribute rows.
+    if (auto* picture = dynamic_cast<Sprite*>(box->getChildByTag(BOX_PICTURE))) {
+        picture->setPosition(Vec2(85, 230));
+        fitPicture(picture, 130, 200);
+    }
+    if (auto* message = dynamic_cast<Label*>(box->getChildByTag(BOX_MESSAGE))) {
+        message->setDimensions(Size(130, 0));
+        message->setFontSize(20);
+        message->setPosition(Vec2(85, 80));
+    }
     for (int tag : {position + 10, static_cast<int>(BOX_COIN), static_cast<int>(BOX_BM_PRICE),
                     static_cast<int>(BOX_COIN_PRICE)})
         if (Node* n = box->getChildByTag(tag)) n->setVisible(false);

@@ -97,7 +97,8 @@ void SlideInMenu::initializeMenu(int tag, ResearchPopup* popup) {
         login->setBackgroundForState(pressed, ControlState::Highlighted);
     login->setAdjustBackgroundImage(false);
     login->setPreferredSize(Size(200, 60));
-    login->setPosition(inPanel(40, -1));
+    // Above the foot band that says "Ask Friend", where it can be pressed.
+    login->setPosition(inPanel(46, 10.5f));
     login->setName("itemsSocialLogin");
     login->setTouchPriority(touchpriority::kModalPopup);
     login->setTouchUpInside([](ControlButton*) { Utility::debugLog("SlideInMenu", "social log-in pressed"); });
