@@ -11,6 +11,13 @@ public:
     static std::string toJson();
     static bool writeToFile(const std::string& path, std::string* error = nullptr);
     static const char* popupName(int popupType);
+    // What a building is doing on a timer ("production", "research", ...), null when idle,
+    // and the seconds it has left.
+    struct Activity {
+        const char* what = nullptr;
+        int remaining = 0;
+    };
+    static Activity activityOf(const Building* b);
 
 private:
     static void writePlayer(JsonWriter& w);
@@ -24,13 +31,6 @@ private:
     static void writeProductionMaterial(JsonWriter& w);
     static void writeCertificates(JsonWriter& w);
     static void writeQuests(JsonWriter& w);
-    // What a building is doing on a timer ("production", "research", ...), null when idle,
-    // and the seconds it has left.
-    struct Activity {
-        const char* what = nullptr;
-        int remaining = 0;
-    };
-    static Activity activityOf(const Building* b);
     // The zone's map: placed buildings and road pieces.
     static void writeBuildings(JsonWriter& w);
     static void writeRoads(JsonWriter& w);
