@@ -138,7 +138,9 @@ void Factory::enterProductionCompleted() {
     if (finishedIcon) return;
     auto icon = Sprite::create(Utility::gameAssetsPath + "production_icon.png");
     if (!icon) return;
-    icon->setPosition(Vec2(0, 200));
+    // Over the roof, where the picture's own sign does not hide it.
+    const float roof = buildingImage ? buildingImage->getContentSize().height + 30 : 0;
+    icon->setPosition(Vec2(0, std::max(200.0f, roof)));
     icon->setScale(0.2f);
     addChild(icon, 5);
     finishedIcon = icon;
@@ -218,12 +220,17 @@ void Factory::showMiniPopupProduction() {
     productionBubble = bubble;
 
     auto label = Label::createWithTTF("-", "Arial Bold", 15);
-    label->setColor(Color3B::BLACK);
+    label->setColor(Color3B::WHITE);
     label->setName("productionCountdown");
     productionLabel = label;
     const int total = progressSeconds + remainingSeconds;
     const float startPercent = total > 0 ? progressSeconds * 100.0f / static_cast<float>(total) : 100.0f;
-    addLoadingBar(bubble, label, Vec2(150, 50), static_cast<float>(remainingSeconds), startPercent);
+    // On a holder above the bubble's picture (the bar's own pieces stand below their parent),
+    // centred in the bubble's lower part.
+    auto barHolder = Node::create();
+    bubble->addChild(barHolder, 1);
+    const float barX = bubble->getContentSize().width > 0 ? bubble->getContentSize().width / 2 : 85;
+    addLoadingBar(barHolder, label, Vec2(barX, 40), static_cast<float>(remainingSeconds), startPercent);
 
     auto button = ControlButton::create(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_normal.png"));
     button->setBackgroundForState(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_active.png"),
@@ -429,11 +436,13 @@ void Factory::addUpgradationClip() {
     addChild(holder, 3);
     upgradeHolder = holder;
     auto label = Label::createWithTTF("-", "Arial Bold", 15);
-    label->setColor(Color3B::BLACK);
+    // White reads on the bar's dark back and on its green fill alike.
+    label->setColor(Color3B::WHITE);
     label->setName("upgradeCountdown");
     upgradeLabel = label;
     const float startPercent = upgradeTime > 0 ? progressSeconds * 100.0f / static_cast<float>(upgradeTime) : 100.0f;
-    addLoadingBar(holder, label, Vec2(0, 220), static_cast<float>(remaining), startPercent);
+    // Above the scaffold, clear of the picture's roof and chimneys.
+    addLoadingBar(holder, label, Vec2(0, kUpgradeBarY), static_cast<float>(remaining), startPercent);
 
     // A fresh upgrade starts its clock; one resumed after a restart keeps the stamp it started
     // with, so the time spent closed is neither counted twice nor lost on the next restart.
@@ -447,8 +456,7 @@ void Factory::addUpgradationClip() {
     button->setAdjustBackgroundImage(false);
     button->setName("upgradeSpeedUpButton");
     button->setTouchPriority(touchpriority::kMapButton);
-    // (157, 298) on the 384-wide scaffold, whose anchor is its bottom centre.
-    button->setPosition(Vec2(157 - 192, 298));
+    button->setPosition(Vec2(0, kUpgradeBarY + 60));
     auto price = Label::createWithTTF(std::to_string(upgradeCost), "Arial Bold.ttf", 20);
     price->setColor(Color3B::BLACK);
     price->setPosition(Vec2(62, 33));

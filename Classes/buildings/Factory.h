@@ -86,6 +86,8 @@ public:
 
     static constexpr int kMaxLevel = 5;
     static constexpr int kSecondsPerTenTrained = 12;
+    // The upgrade's countdown bar, above the scaffold; its speed-up button above the bar.
+    static constexpr float kUpgradeBarY = 350;
     static constexpr const char* kProductionTimer = "productionProgress";
     static constexpr const char* kUpgradeTimer = "upgradationProgress";
 

@@ -356,7 +356,7 @@ TEST_F(FactoryPopupTest, TheUpgradeCostsCoinsAndMaterialAndIsRefusedWithoutEithe
     EXPECT_EQ(game->getPlayerConmat(), 6);
     EXPECT_EQ(game->getPlayerXP(), xp + 30);
     lookAtFactory();
-    stepSeconds(2);
+    stepSeconds(4);  // the refusal notices have gone
     shoot("factory_upgrading.png");
 }
 
