@@ -216,22 +216,39 @@ bool setUp() {
     return true;
 }
 
+// Loading writes what it caught up: every iteration starts from the save as it was made.
+class SavedTown {
+public:
+    explicit SavedTown(const std::string& dir) : dir_(dir), save_(dir + "GameData.db3"), copy_(save_ + ".bench") {
+        fs::copy_file(save_, copy_, fs::copy_options::overwrite_existing);
+    }
+    ~SavedTown() {
+        dropGameObjects();
+        restore();
+    }
+    // The game objects gone and the save as it was, ready to load.
+    void reset() {
+        dropGameObjects();
+        restore();
+        useDataDir(dir_);
+    }
+
+private:
+    void restore() { fs::copy_file(copy_, save_, fs::copy_options::overwrite_existing); }
+    std::string dir_, save_, copy_;
+};
+
 // running:1 the town with every timer 30 days old; running:0 the same town at rest.
 void BM_LoadTown(benchmark::State& state) {
     if (!g_setupError.empty()) {
         state.SkipWithError(g_setupError.c_str());
         return;
     }
-    const std::string& dir = state.range(0) ? g_running : g_resting;
-    // Loading writes what it caught up: each iteration starts from the same save.
-    const std::string copy = dir + "GameData.db3.bench";
-    fs::copy_file(dir + "GameData.db3", copy, fs::copy_options::overwrite_existing);
+    SavedTown town(state.range(0) ? g_running : g_resting);
     int shown = 0, running = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        dropGameObjects();
-        fs::copy_file(copy, dir + "GameData.db3", fs::copy_options::overwrite_existing);
-        useDataDir(dir);
+        town.reset();
         makeGameObjects();
         state.ResumeTiming();
         MainClass::getInstance()->game->parseGameData();
@@ -240,8 +257,6 @@ void BM_LoadTown(benchmark::State& state) {
         running = runningActivities();
         state.ResumeTiming();
     }
-    dropGameObjects();
-    fs::copy_file(copy, dir + "GameData.db3", fs::copy_options::overwrite_existing);
     state.counters["buildings"] = shown;
     state.counters["timers"] = running;
 }
@@ -254,22 +269,19 @@ void BM_FirstSecond(benchmark::State& state) {
         state.SkipWithError(g_setupError.c_str());
         return;
     }
-    const std::string& dir = state.range(0) ? g_running : g_resting;
-    const std::string copy = dir + "GameData.db3.bench";
-    fs::copy_file(dir + "GameData.db3", copy, fs::copy_options::overwrite_existing);
+    SavedTown town(state.range(0) ? g_running : g_resting);
     int left = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        fs::copy_file(copy, dir + "GameData.db3", fs::copy_options::overwrite_existing);
-        loadGame(dir);
+        town.reset();
+        makeGameObjects();
+        MainClass::getInstance()->game->parseGameData();
         state.ResumeTiming();
         for (int i = 0; i < 61; ++i) eng::Director::getInstance()->stepFrame(false);
         state.PauseTiming();
         left = runningActivities();
         state.ResumeTiming();
     }
-    dropGameObjects();
-    fs::copy_file(copy, dir + "GameData.db3", fs::copy_options::overwrite_existing);
     state.counters["timersLeft"] = left;
 }
 
