@@ -203,7 +203,7 @@ void ResearchCenter::enterResearchCompleted() {
     auto icon = Sprite::create(Utility::gameAssetsPath + "rnd_icon.png");
     if (!icon) icon = Sprite::create();
     // Clear of the roof and its dome, where it can be seen from across the map.
-    icon->setPosition(Vec2(0, 340));
+    icon->setPosition(Vec2(0, 300));
     icon->setScale(0.2f);
     icon->setName("researchDoneIcon");
     addChild(icon, 5);
