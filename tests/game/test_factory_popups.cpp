@@ -477,6 +477,32 @@ TEST_F(FactoryPopupTest, ARefusedStartChangesNothing) {
     }
 }
 
+TEST_F(FactoryPopupTest, WhileABatchRunsItsBoxCountsDownAndThePopupCanSpeedItUp) {
+    Factory* f = readyFactory(3);
+    f->startProductionSession(session(f, 90));
+    ProductionPopup* p = openProduction(f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->checkIfUnderProduction(0));
+    EXPECT_FALSE(p->checkIfUnderProduction(1));
+    EXPECT_FALSE(named<ControlButton>("coinButton0")->isEnabled());
+    EXPECT_FALSE(named<ControlButton>("bmButton0")->isEnabled());
+    EXPECT_TRUE(named<ControlButton>("coinButton1")->isEnabled());
+    stepSeconds(5.02);
+    EXPECT_EQ(named<Label>("countdown0")->getString(), Utility::convertToTime(85));
+    EXPECT_EQ(named<Label>("countdown1")->getString(), Utility::convertToTime(60)) << "the other shows its batch time";
+
+    game->setPlayerBankMoney(2);
+    p->speedupProduction();
+    EXPECT_EQ(game->getPlayerBankMoney(), 2);
+    EXPECT_EQ(game->popupFor(PRODUCTION_POPUP), p) << "too little BM cash: nothing happens";
+    game->setPlayerBankMoney(10);
+    p->speedupProduction();
+    EXPECT_EQ(game->getPlayerBankMoney(), 7);
+    EXPECT_EQ(game->popupFor(PRODUCTION_POPUP), nullptr);
+    stepSeconds(1);
+    EXPECT_EQ(f->state, PRODUCTION_COMPLETED);
+}
+
 TEST_F(FactoryPopupTest, PagingStopsAtTheFirstAndTheLastPairOfProducts) {
     product("iced_tea_product", 80, "Iced Tea", "iced_tea.png");
     product("black_tea_product", 90, "Black Tea", "black_tea.png");
