@@ -733,6 +733,7 @@ void GameClass::parseProductCurrentStatsTable(int argc, char** argv, char** colN
     s.startTime = start ? start : "0";
     s.researchCenterUID = r.integer("ResearchCenterUID");
     s.world = r.integer("World");
+    s.totalTime = r.integer("TotalTime");
     if (s.inProgress) {
         // Never below nothing left, and a stamp from the future (clock set back) is no time passed.
         s.remaining = 0;
@@ -1100,6 +1101,12 @@ void GameClass::setProductUpgradeData(const std::string& productId, const std::s
         if (s.productId != productId || s.attribute != attribute) continue;
         s.inProgress = upgrading;
         s.remaining = std::max(remaining, 0);
+        // What the row now holds, so that the research can be taken up again from its stamp
+        // (a return to this zone) as a restart does.
+        if (save) {
+            s.startTime = upgrading ? FacebookInterface::getTime() : "0";
+            s.totalTime = upgrading ? s.remaining : 0;
+        }
         s.researchCenterUID = researchCenterUID;
         s.world = static_cast<int>(currentWorld);
         if (upgrading) {

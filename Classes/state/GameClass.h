@@ -153,6 +153,8 @@ public:
         int remaining = 0;
         bool inProgress = false;
         std::string startTime = "0";
+        // Seconds the research was given at startTime (the TotalTime column).
+        int totalTime = 0;
         int researchCenterUID = 0;
         int world = 0;  // the research centre's zone
     };

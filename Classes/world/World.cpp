@@ -650,10 +650,25 @@ void World::renderRNDAtTile(int argc, char** argv, char** colName) {
         if (p.researchCenter == type) ++position;
     }
     const bool site = saved == UNDER_CONSTRUCTION || saved == FLOATING;
+    // Back in this zone: its attribute research goes on with what is left since its stamp (at a
+    // start the loading takes it up once every table is read).
+    auto resumeAttributeResearch = [g, uid = b->uid] {
+        if (!g->zoneSwitching) return;
+        for (const GameClass::ProductAttributeStat& a : g->attributeStats) {
+            if (!a.inProgress || a.researchCenterUID != uid || a.world != static_cast<int>(g->currentWorld)) continue;
+            int left = 0;
+            if (!a.startTime.empty() && a.startTime != "0") {
+                const int elapsed = std::max(0, Utility::convertStringToInt(FacebookInterface::getTimeElapsed(a.startTime)));
+                left = std::max(0, a.totalTime - elapsed);
+            }
+            g->setProductUpgradeData(a.productId, a.attribute, a.level, true, left, uid, false);
+        }
+    };
     if (saved != RESEARCH_PROGRESS || !product) {
         // A research of a product the catalogue no longer has cannot go on: the centre is free.
         enterSavedState(b.get(), saved == RESEARCH_PROGRESS ? CONSTRUCTED : saved, site ? FLOATING : CONSTRUCTED, true);
         g->buildings.push_back(b.get());
+        resumeAttributeResearch();
         return;
     }
     // The research goes on with what is left of it: one that ended while the game was closed
@@ -671,6 +686,7 @@ void World::renderRNDAtTile(int argc, char** argv, char** colName) {
     b->setState(CONSTRUCTED);
     g->buildings.push_back(b.get());
     b->startResearchSession(s);
+    resumeAttributeResearch();
 }
 
 void World::renderTrainingCenterAtTile(int argc, char** argv, char** colName) {

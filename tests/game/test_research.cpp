@@ -259,4 +259,27 @@ TEST_F(ResearchTest, AnAttributeResearchRestoredFromTheSaveGoesOnWithWhatIsLeft)
     }
 }
 
+TEST_F(ResearchTest, AnAttributeResearchGoesOnAfterAVisitToTheOtherZone) {
+    load("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, World) VALUES "
+         "(101, 'tea_rnd', 5060, -1, 'CONSTRUCTED', 0, '0', 0);");
+    game->setProductUpgradeData("green_tea_product", "Shelf Life", 0, true, 100, 101, true);
+    stepSeconds(10);
+    ASSERT_EQ(game->attributeStats[1].remaining, 90);
+
+    m->switchMap(WEST_ZONE);
+    java->elapsed = "30";  // what has passed since the research started when the player comes back
+    m->switchMap(EAST_ZONE);
+    ResearchCenter* c = centre();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->attributeResearches.size(), 1u);
+    EXPECT_EQ(c->attributeResearches[0]->attribute, "Shelf Life");
+    EXPECT_EQ(c->attributeResearches[0]->remaining, 70);
+    ASSERT_NE(c->progressPanel, nullptr);
+    EXPECT_EQ(game->attributesUnderResearch.size(), 1u);
+    stepSeconds(70);
+    EXPECT_EQ(game->attributeStats[1].level, 1);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Level, Upgrading FROM ProductCurrentStats WHERE Attribute = 'Shelf Life'"),
+              "1|0");
+}
+
 }  // namespace
