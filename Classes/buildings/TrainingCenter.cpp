@@ -78,7 +78,8 @@ void TrainingCenter::startTrainingSessions(TrainingSession* s) {
     if (trainingBatches.size() == 1) {
         TrainingCenter* self = this;
         schedule([self](float dt) { self->trainingProgress(dt); }, kTrainingTimer, 1.0f);
-        FacebookInterface::postNotification("Training Complete", "Finished training workers", s->duration);
+        // A batch taken up again after a restart ends when what is left of it has run.
+        FacebookInterface::postNotification("Training Complete", "Finished training workers", s->remaining);
     }
     saveMeToDB();
 }

@@ -309,6 +309,46 @@ TEST_F(ResearchPopupTest, AskingAFriendRequestsOneOfTheItem) {
               (std::vector<RecordingJavaSide::Call>{{"sendRequest", {"Gimme stuff!!", "1", "paper", "2"}}}));
 }
 
+// A kill between two statements of a purchase must leave the save as it was: BM cash taken
+// without the certificate, or items taken with only some of their rows written.
+TEST_F(ResearchPopupTest, EveryPurchaseKilledAtAnyStatementLeavesTheSaveAsItWas) {
+    load("UPDATE Inventory SET ItemCount = 9 WHERE ItemId = 'tea_leaf';");
+    game->playerBankMoney = 20;
+    game->playerCoins = 1000;
+    sqlExec(workingCopy(), "UPDATE PlayerHUD SET BMCash = 20, Coins = 1000");
+    ResearchPopup* p = open();
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char* what;
+        std::function<std::function<void()>()> prepare;  // sets up, returns the action
+    };
+    const Case cases[] = {
+        {"buying a certificate", [&] { return std::function<void()>([this, p] { press(p, "certButton0"); }); }},
+        {"starting a product research",
+         [&] { return std::function<void()>([this, p] { press(p, "researchCoinButton0"); }); }},
+        {"paying the items of an attribute level",
+         [&] {
+             // Green tea researched meanwhile; the menu of its packaging (tea leaves and paper).
+             stepFrames(1);
+             game->products[0].researched = true;
+             ResearchPopup* again = open();
+             EXPECT_NE(again, nullptr);
+             press(again, "attrTab0_2");
+             auto* menu = dynamic_cast<SlideInMenu*>(again->findByName("slideInMenu"));
+             EXPECT_NE(menu, nullptr);
+             stepSeconds(0.5);
+             return std::function<void()>([menu] { menu->swipeCallBack(1); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::function<void()> action = c.prepare();
+        EXPECT_GE(expectAllOrNothing(action), 2);
+        action();  // and done for real, for the next case to start from
+    }
+    EXPECT_EQ(inventoryRow("paper"), "4");
+}
+
 // The swipe strip's gestures, as a finger makes them.
 class GestureStrip : public XTLayer {
 public:

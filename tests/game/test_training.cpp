@@ -162,6 +162,52 @@ TEST_F(TrainingTest, SpeedingUpCreditsAtOnceAndWithoutTheCashChangesNothing) {
     EXPECT_EQ(f->trainedWorkers, 30);
 }
 
+// A kill between two statements must not leave the workers credited with the batch still
+// running (a restart would credit them again), nor the BM cash taken without them.
+TEST_F(TrainingTest, TheEndOfATrainingKilledAtAnyStatementLeavesTheSaveAsItWas) {
+    sqlExec(workingCopy(), "INSERT INTO PlayerHUD VALUES (1, 100, 0, 10, 8, 60, 40, 1)");
+    game->playerBankMoney = 10;
+    Factory* f = factory(40, 0);
+    f->saveMeToDB();
+    struct Case {
+        const char* what;
+        std::function<std::function<void()>()> prepare;
+    };
+    const Case cases[] = {
+        {"starting a batch",
+         [&] {
+             TrainingCenter* c = centre();
+             c->saveMeToDB();
+             TrainWorkersPopup* p = openPopup();
+             EXPECT_NE(p, nullptr);
+             button(p, "trainPlus")->activate();
+             return std::function<void()>([this, p] { button(p, "trainButton")->activate(); });
+         }},
+        {"speeding it up",
+         [&] {
+             auto* c = dynamic_cast<TrainingCenter*>(game->buildings.back());
+             return std::function<void()>([c] { c->speedUpPressed(); });
+         }},
+        {"the last second of a batch",
+         [&] {
+             auto* c = dynamic_cast<TrainingCenter*>(game->buildings.back());
+             TrainWorkersPopup* p = openPopup();
+             EXPECT_NE(p, nullptr);
+             button(p, "trainPlus")->activate();
+             button(p, "trainButton")->activate();
+             stepSeconds(59);
+             return std::function<void()>([c] { c->trainingProgress(1); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::function<void()> action = c.prepare();
+        EXPECT_GE(expectAllOrNothing(action), 2);
+        action();
+    }
+    EXPECT_EQ(f->trainedWorkers, 20);
+}
+
 TEST_F(TrainingTest, TappingTheCentreOnlyGivesTheHint) {
     TrainingCenter* c = centre();
     c->singleTapHadler();
