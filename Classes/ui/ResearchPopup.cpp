@@ -418,6 +418,10 @@ void ResearchPopup::showItemsNeededForResearch(ControlButton* button) {
     if (ControlButton* box = boxAt(positionOfTag(tag)))
         if (auto* d = dynamic_cast<Label*>(box->getChildByTag(BOX_DESCRIPTION))) {
             if (GameClass* g = game()) d->setString(g->gameText[kDescriptions[a]]);
+            // The menu slides over the left of the screen: the left box's text starts past it.
+            const bool leftBox = box->convertToWorldSpace(Vec2()).x < 640;
+            d->setDimensions(Size(leftBox ? 420 : box->getContentSize().width, 0));
+            d->setPositionX(leftBox ? 200 : 20);
             d->setVisible(true);
         }
     const float w = Director::getInstance()->getWinSize().width;
