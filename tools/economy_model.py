@@ -107,6 +107,7 @@ class Building:
 class Game:
     def __init__(self, data, start, args):
         self.d = data
+        self.start = start
         self.args = args
         self.rng = random.Random(args.seed)
         self.t = 0
@@ -644,9 +645,61 @@ class Game:
         self.t_end = self.t
 
 
+def first_sale(data, start):
+    """The shortest road from a new game to the first sale, by the game's own rules: research
+    the line's first product, assign the starting workers, make one batch, collect, sell."""
+    prod = data["Product"][0]
+    line = prod["researchCenter"][: -4] + "_factory"
+    workers = min(start["workers"] - start["assigned"], 10)
+    researched = start["certs"].get(prod["rCert"], False)
+    research = 0 if researched else prod["rTime"]
+    batch = max(1, int(prod["pTime"]))
+    paid = (0 if researched else prod["rCost"]) + prod["pCost"] * workers
+    sold = prod["pSellingCost"] * workers
+    return {"product": prod["productName"], "factory": line, "workers": workers, "research": research,
+            "production": batch, "seconds": research + batch, "paid": paid, "sold": sold,
+            "material": prod["pMatCountRequired"], "material_held": start["material"].get(line, 0)}
+
+
+def factory_rates(data):
+    """Coins per hour of one factory kept busy, at each level: its best product for ten
+    workers a level, untrained and all trained, less batch, material and expected repairs."""
+    material_price = {r["AssociatedFactoryType"]: r["Price"] for r in data["ShopProductionMaterial"]}
+    out = []
+    for rec in data["ShopFactories"]:
+        line = rec["Type"]
+        prods = [pr for pr in data["Product"] if pr["researchCenter"][: -4] + "_factory" == line]
+        row = []
+        for level in range(1, 6):
+            workers = min(10 * level, rec["WorkerCapacity"] + (level - 1) * rec["WorkersIncrementBy"])
+            best = []
+            for trained in (0, workers):
+                rate = 0
+                for pr in prods:
+                    seconds = max(1, int(pr["pTime"] - (trained // 10) * TRAIN_CUT))
+                    net = workers * (pr["pSellingCost"] - pr["pCost"]) \
+                        - pr["pMatCountRequired"] * material_price.get(line, 0) \
+                        - BREAK_CHANCE * rec["MaintenanceCost"]
+                    cycle = seconds + BREAK_CHANCE * rec["MaintenanceTime"]
+                    rate = max(rate, net * 3600.0 / cycle)
+                best.append(rate)
+            row.append((workers, best[0], best[1]))
+        out.append((line, row))
+    return out
+
+
 def report(g, quiet):
     out = []
     p = out.append
+    fs = first_sale(g.d, g.start)
+    p("First sale (a new game): research %s %d s, one batch of %d units %d s: sold %d s after the start"
+      " of play for %d coins, %d paid (%d of %d material)." % (fs["product"], fs["research"], fs["workers"],
+      fs["production"], fs["seconds"], fs["sold"], fs["paid"], fs["material"], fs["material_held"]))
+    p("")
+    p("One factory kept busy, coins per hour at levels 1-5 (untrained / every worker trained):")
+    for line, row in factory_rates(g.d):
+        p("  %-20s %s" % (line, "  ".join("%3dw %7.0f/%7.0f" % r for r in row)))
+    p("")
     marks = [(0, 0, 0)] + g.income_marks
     p("Level timeline (a free player, %s sessions of %d min, %d market-game plays each):"
       % (g.args.sessions, g.args.minutes, g.args.plays))
