@@ -108,6 +108,8 @@ void Factory::singleTapHadler() {
     ring->setPosition(layer->convertToNodeSpace(convertToWorldSpace(Vec2())));
     layer->addChild(ring, FactoryActions::kRingZ);
     g->openActionRing = ring.get();
+    // A factory near the top of the screen would open its ring under the HUD.
+    if (auto* w = dynamic_cast<World*>(layer)) w->bringIntoView(ring->screenBounds());
 }
 
 void Factory::doubleTapHadler() {}

@@ -1,5 +1,7 @@
 #include "buildings/FactoryActions.h"
 
+#include <algorithm>
+
 #include "app/Utility.h"
 #include "buildings/BuildingSupport.h"
 #include "buildings/Factory.h"
@@ -88,6 +90,23 @@ void FactoryActions::initButtons() {
         addChild(pointer, 2);
         arrow = pointer;
     }
+}
+
+Rect FactoryActions::screenBounds() const {
+    Rect r;
+    bool first = true;
+    if (menu)
+        for (Node* item : menu->getChildren()) {
+            const Rect b = item->getWorldBoundingBox();
+            if (first) r = b;
+            else {
+                const float x0 = std::min(r.getMinX(), b.getMinX()), y0 = std::min(r.getMinY(), b.getMinY());
+                const float x1 = std::max(r.getMaxX(), b.getMaxX()), y1 = std::max(r.getMaxY(), b.getMaxY());
+                r = Rect(x0, y0, x1 - x0, y1 - y0);
+            }
+            first = false;
+        }
+    return r;
 }
 
 void FactoryActions::closethis() {

@@ -38,6 +38,8 @@ public:
     int assignedWorkers = 0;
     int trainedWorkers = 0;
     eng::Menu* menu = nullptr;
+    // Where the ring's buttons stand on the screen (design points).
+    eng::Rect screenBounds() const;
     eng::MenuItemImage* productionItem = nullptr;
     eng::MenuItemImage* upgradeItem = nullptr;
     eng::MenuItemImage* assignItem = nullptr;

@@ -319,6 +319,22 @@ void World::setPanningBound() {
     }
 }
 
+void World::bringIntoView(const Rect& r) {
+    // The HUD's top bar and its bottom row of round buttons.
+    constexpr float kSide = 16, kTop = 96, kBottom = 112;
+    const float minX = kSide, maxX = winSize.width - kSide, minY = kBottom, maxY = winSize.height - kTop;
+    Vec2 d;
+    if (r.getMinX() < minX) d.x = minX - r.getMinX();
+    else if (r.getMaxX() > maxX) d.x = maxX - r.getMaxX();
+    if (r.getMinY() < minY) d.y = minY - r.getMinY();
+    else if (r.getMaxY() > maxY) d.y = maxY - r.getMaxY();
+    if (d.x == 0 && d.y == 0) return;
+    const Vec2 clouds = cloudOffset();
+    setPosition(getPosition() + d);
+    moveCloudsWith(clouds);
+    setPanningBound();
+}
+
 void World::zoomAbout(const Vec2& screenPoint, float ratio) {
     if (!(ratio > 0) || !std::isfinite(ratio)) return;
     const Vec2 d = cloudOffset();

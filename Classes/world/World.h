@@ -47,6 +47,9 @@ public:
     void setPanToTile(int tileId);
     void setPanToTile(const eng::Vec2& tile);
     void setPanningBound();
+    // Pans, within the camera's bounds, so that `screenRect` (design points) stands clear of the
+    // HUD's top bar and bottom row: a ring opened near the edge is not left under them.
+    void bringIntoView(const eng::Rect& screenRect);
     // Multiplies the zoom by `ratio` (limits 0.7 and 1.5) keeping the map point under
     // `screenPoint` where it is; the pinch and the mouse wheel.
     void zoomAbout(const eng::Vec2& screenPoint, float ratio);
