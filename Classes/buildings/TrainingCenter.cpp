@@ -151,7 +151,9 @@ void TrainingCenter::creditWorkers(int trainees) {
     // Looked up again: the factory may have gone since the training started.
     parentFactory = dynamic_cast<Factory*>(Utility::getInstance()->getHandleToBuilding(parentType, parentUID));
     if (parentFactory) {
-        parentFactory->trainedWorkers += trainees;
+        // Never more trained workers than the factory has: a damaged save may ask for more.
+        const int trained = parentFactory->trainedWorkers;
+        parentFactory->trainedWorkers = std::max(trained, std::min(trained + trainees, parentFactory->assignedWorkers));
         parentFactory->saveMeToDB();
     } else {
         Utility::debugLog("TrainingCenter", "factory %s-%d is gone: %d trained workers not credited",

@@ -221,11 +221,14 @@ TEST_F(TrainingTest, ATrainingRestoredFromTheSaveGoesOnWithWhatIsLeft) {
         const char* elapsed;  // the platform's answer; negative for a stamp from the future
         int remainingAtLoad;
         int secondsToFinish;
+        int trainees;  // saved
+        int credited;  // the factory has 40 workers
     };
     const Case cases[] = {
-        {"running", "25", 35, 35},
-        {"finished while closed", "500", 0, 1},
-        {"stamp from the future", "-300", 60, 60},
+        {"running", "25", 35, 35, 20, 20},
+        {"finished while closed", "500", 0, 1, 20, 20},
+        {"stamp from the future", "-300", 60, 60, 20, 20},
+        {"more trainees than the factory has workers", "25", 35, 35, 500, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,7 +247,7 @@ TEST_F(TrainingTest, ATrainingRestoredFromTheSaveGoesOnWithWhatIsLeft) {
                 "TrainedWorkers, World) VALUES (101, 'tea_factory', 5060, 1, 'CONSTRUCTED', 0, '0', 40, 0, 0);"
                 "INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, TraineeCount, "
                 "ParentUID, ParentType, World) VALUES (102, 'tea_training', 4040, -1, 'TRAINING_PROGRESS', 0, "
-                "'1699999000', 20, 101, 'tea_factory', 0)");
+                "'1699999000', " + std::to_string(c.trainees) + ", 101, 'tea_factory', 0)");
         java->elapsed = c.elapsed;
         m = MainClass::getInstance();
         director->runWithScene(m);
@@ -259,7 +262,7 @@ TEST_F(TrainingTest, ATrainingRestoredFromTheSaveGoesOnWithWhatIsLeft) {
         ASSERT_TRUE(f && t);
         EXPECT_EQ(t->state, TRAINING_PROGRESS);
         EXPECT_EQ(t->trainingRemaining, c.remainingAtLoad);
-        EXPECT_EQ(t->traineeCount, 20);
+        EXPECT_EQ(t->traineeCount, c.trainees);
         ASSERT_NE(t->trainingBubble, nullptr);
 
         stepSeconds(c.secondsToFinish - 1);
@@ -267,8 +270,9 @@ TEST_F(TrainingTest, ATrainingRestoredFromTheSaveGoesOnWithWhatIsLeft) {
         EXPECT_EQ(f->trainedWorkers, 0) << "no early finish";
         stepSeconds(1);
         EXPECT_EQ(t->state, CONSTRUCTED);
-        EXPECT_EQ(f->trainedWorkers, 20);
-        EXPECT_EQ(sqlOne(workingCopy(), "SELECT TrainedWorkers FROM Buildings WHERE UID = 101"), "20");
+        EXPECT_EQ(f->trainedWorkers, c.credited);
+        EXPECT_EQ(sqlOne(workingCopy(), "SELECT TrainedWorkers FROM Buildings WHERE UID = 101"),
+                  std::to_string(c.credited));
         game->buildings.clear();
     }
 }
