@@ -1151,6 +1151,13 @@ bool GameClass::takeResearchItems(const std::vector<ResearchItemStruct>& items) 
     return true;
 }
 
+void GameClass::saveAttributeResearch(const std::string& productId, const std::string& attribute, int level,
+                                      int remaining, int researchCenterUID) {
+    if (SQLHelper* db = sql())
+        db->updateProductStat(productId, attribute, level, true, std::max(remaining, 0), researchCenterUID,
+                              static_cast<int>(currentWorld));
+}
+
 const GameClass::CertificateStruct* GameClass::findCertificate(const std::string& certId) const {
     for (const CertificateStruct& c : certificates)
         if (c.certId == certId) return &c;

@@ -251,6 +251,10 @@ public:
     // Takes every item's count from the inventory and writes the new counts, or takes nothing
     // and says "Not Enough Items for Research" when one is short.
     bool takeResearchItems(const std::vector<ResearchItemStruct>& items);
+    // Writes the row of an attribute research its items have just paid for, before it starts on
+    // screen: the payment and the research it bought are saved together.
+    void saveAttributeResearch(const std::string& productId, const std::string& attribute, int level, int remaining,
+                               int researchCenterUID);
     // Buys the certificate for its product's rCertCost in BM cash. Certificates of a line are
     // bought in catalogue order ("aquire_pre_license"). false (with its notice) when refused or
     // already unlocked.

@@ -507,19 +507,39 @@ void ResearchPopup::startResearch(ControlButton* button) {
     closePopUp();
 }
 
-void ResearchPopup::beginAttributeResearch(int tag) {
-    GameClass* g = game();
+bool ResearchPopup::attributeResearchOf(int tag, std::string& productId, std::string& attribute, int& level,
+                                        int& time) const {
     const int position = positionOfTag(tag), a = attributeOfTag(tag);
     auto it = _currentAttLvlMap.find(position);
-    if (!g || it == _currentAttLvlMap.end() || a < 0 || a >= static_cast<int>(it->second.size())) return;
-    const int l = it->second[static_cast<size_t>(a)];
-    if (l >= kMaxLevel) return;
-    const GameClass::ProductLevelData* d = levelDataOf(position);
+    if (it == _currentAttLvlMap.end() || a < 0 || a >= static_cast<int>(it->second.size()) || position < 0 ||
+        position >= static_cast<int>(products.size()))
+        return false;
+    level = it->second[static_cast<size_t>(a)];
+    if (level >= kMaxLevel) return false;
     int rowTime = 0;
-    if (d)
+    if (const GameClass::ProductLevelData* d = levelDataOf(position))
         for (const auto& levels : d->attributeLevels)
             if (!levels.empty() && levels.front().attributeName == attributeName(a)) rowTime = levels.front().time;
-    const int time = l * rowTime;
+    time = level * rowTime;
+    productId = products[static_cast<size_t>(position)].productId;
+    attribute = attributeName(a);
+    return true;
+}
+
+void ResearchPopup::saveAttributeResearch(int tag) {
+    GameClass* g = game();
+    std::string productId, attribute;
+    int level = 0, time = 0;
+    if (g && attributeResearchOf(tag, productId, attribute, level, time))
+        g->saveAttributeResearch(productId, attribute, level, time, centerUid);
+}
+
+void ResearchPopup::beginAttributeResearch(int tag) {
+    GameClass* g = game();
+    std::string productId, attribute;
+    int l = 0, time = 0;
+    if (!g || !attributeResearchOf(tag, productId, attribute, l, time)) return;
+    const int position = positionOfTag(tag);
     if (ControlButton* box = boxAt(position)) {
         for (const auto& child : box->getChildren())
             if (child->getTag() == tag && dynamic_cast<ControlButton*>(child.get()) &&
@@ -537,8 +557,7 @@ void ResearchPopup::beginAttributeResearch(int tag) {
                 break;
             }
     }
-    g->setProductUpgradeData(products[static_cast<size_t>(position)].productId, attributeName(a), l, true, time,
-                             centerUid, true);
+    g->setProductUpgradeData(productId, attribute, l, true, time, centerUid, true);
     if (!g->attributesUnderResearch.empty()) attributeRows.push_back(g->attributesUnderResearch.back());
 }
 

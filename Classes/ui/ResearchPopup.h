@@ -61,6 +61,8 @@ public:
     void itemsMenuGone();
     // The attribute research of the row, without closing (the items are paid).
     void beginAttributeResearch(int tag);
+    // Saves the row's attribute research as running, in the action that paid its items.
+    void saveAttributeResearch(int tag);
     std::vector<GameClass::ProductLevelData> getResearchData() const { return levelData; }
     void setResearchData(const std::vector<GameClass::ProductLevelData>& data) { levelData = data; }
     void update(float dt) override;
@@ -68,6 +70,9 @@ public:
     // Row tags: 100 + 10 x product position + attribute.
     static int rowTag(int position, int attribute) { return 100 + 10 * position + attribute; }
     static int positionOfTag(int tag) { return (tag - 100) / 10; }
+    // What the row's next level is: its product, attribute, current level and research time.
+    // false when the row has no level to research.
+    bool attributeResearchOf(int tag, std::string& productId, std::string& attribute, int& level, int& time) const;
     static int attributeOfTag(int tag) { return (tag - 100) % 10; }
     static const char* attributeName(int attribute);
 

@@ -196,6 +196,8 @@ void SlideInMenu::swipeCallBack(int code) {
         return;
     }
     if (!g->takeResearchItems(neededItems)) return;
+    // Saved with the payment: a game killed while the items fly keeps the research it paid for.
+    if (researchPopup) researchPopup->saveAttributeResearch(researchTag);
     paidNotStarted_ = true;
     startPayAnimation();
 }

@@ -269,6 +269,10 @@ TEST_F(ResearchPopupTest, AnUpwardSwipeTakesTheItemsAndTheResearchStartsWhenThey
     EXPECT_EQ(inventoryRow("paper"), "2");
     EXPECT_FALSE(game->attributeStats[2].inProgress) << "the research waits for the icons";
     EXPECT_TRUE(game->isPopupOpen(RESEARCH_POPUP));
+    // Saved with the payment, so that a game killed while the icons fly keeps what it paid for.
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Upgrading, TotalTime FROM ProductCurrentStats WHERE ProductId = "
+                                    "'green_tea_product' AND Attribute = 'Packaging'"),
+              "1|120");
 
     stepSeconds(5);
     EXPECT_TRUE(game->attributeStats[2].inProgress);
