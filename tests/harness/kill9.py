@@ -49,8 +49,13 @@ COUNTERS = {"level": "Level", "xp": "XP", "coins": "Coins", "bmCash": "BMCash", 
 # Tables the first start fills from the default XML files.
 TRANSFER_TABLES = ["PlayerHUD", "FreeCash", "ProductionMaterial", "Certificates", "Quest", "UniqueCounters",
                    "Buildings", "Roads", "Trees"]
+# The economy's tables: shipped with their rows (Inventory, ProductCurrentStats) or filled by play.
+ECONOMY_TABLES = ["Warehouse", "Inventory", "ProductCurrentStats"]
+# Timers whose dumped `progress` is not the seconds run: their progress is judged by `remaining`.
+REMAINING_STATES = {"PRODUCTION_PROGRESS", "RESEARCH_PROGRESS", "TRAINING_PROGRESS"}
 RESTART_SCRIPT = ["press playButton", "wait 2"]
 FIRST_SHARE = 0.3
+ECONOMY_SHARE = 0.5  # of the cycles that are not first starts
 ANY_MOMENT_SHARE = 0.4
 
 CATEGORIES = [("integrity", "integrity failures"), ("start", "failed starts"), ("mismatch", "dump/save mismatches"),
@@ -63,23 +68,54 @@ def tile_of(tile_id):
     return None if tile_id is None else (int(tile_id) // 100, int(tile_id) % 100)
 
 
-def building_value(btype, state, tile, level):
-    """What must persist of a building: a floating or dragged one has no tile yet."""
+def is_factory(btype):
+    return (btype or "").endswith("_factory")
+
+
+def building_value(btype, state, tile, level, workers=None):
+    """What must persist of a building: a floating or dragged one has no tile yet; a factory
+    keeps its level and its assigned and trained workers."""
     if state in ("FLOATING", "MOVABLE"):
         tile = None
     if state == "MOVABLE":
         state = "CONSTRUCTED"
-    if not (btype or "").endswith("_factory"):
-        level = None
-    return (btype, state, tile, level)
+    if not is_factory(btype):
+        level = workers = None
+    return (btype, state, tile, level, workers)
 
 
 def dump_buildings(d):
-    return {b["uid"]: building_value(b["type"], b["state"], tuple(b["tile"]), b["level"]) for b in d["buildings"]}
+    return {b["uid"]: building_value(b["type"], b["state"], tuple(b["tile"]), b["level"],
+                                     (b.get("assignedWorkers", 0), b.get("trainedWorkers", 0)))
+            for b in d["buildings"]}
+
+
+def dump_activities(d):
+    return {b["uid"]: b.get("activity") for b in d["buildings"]}
+
+
+def dump_economy(d):
+    """What the player holds beyond the counters, family by family: {family: {key: value}}.
+    A product, item or material not listed is none of it; a certificate not listed is not researched."""
+    return {
+        "stock": {s["productId"]: s["count"] for s in d.get("stock") or []},
+        "inventory": {k: v for k, v in (d.get("inventory") or {}).items() if v},
+        "material": {k: v for k, v in (d.get("productionMaterial") or {}).items() if v},
+        "certificate": {c["certId"]: True for c in d.get("certificates") or [] if c.get("researchDone")},
+        "attribute research": {b["uid"]: True for b in d["buildings"]
+                               if (b.get("activity") or {}).get("what") == "attributeResearch"},
+    }
 
 
 def dump_progress(d):
     return {b["uid"]: b["progress"] for b in d["buildings"]}
+
+
+def as_int(v, default=0):
+    try:
+        return int(v)
+    except (TypeError, ValueError):
+        return default
 
 
 def dump_roads(d):
@@ -117,8 +153,36 @@ class Save:
             if r["UID"] in out:
                 problems.append(f"zone {zone}: two rows for uid {r['UID']}")
             level = int(r["Level"]) if r.get("Level") is not None else None
-            out[r["UID"]] = building_value(r["Type"], r["State"], tile_of(r["TileId"]), level)
+            workers = (as_int(r.get("AssignedWorkers")), as_int(r.get("TrainedWorkers")))
+            out[r["UID"]] = building_value(r["Type"], r["State"], tile_of(r["TileId"]), level, workers)
+            problems += self.unrestorable(zone, r)
         return out, problems
+
+    @staticmethod
+    def unrestorable(zone, r):
+        """A busy row that lacks what its state needs: the game would load it idle, and the batch,
+        the research or the training would be gone."""
+        state, what = r.get("State"), f"zone {zone}: {r['_table']} row uid {r['UID']} ({r.get('State')})"
+        if state in ("PRODUCTION_PROGRESS", "PRODUCTION_COMPLETED", "RESEARCH_PROGRESS") and not r.get("ProductId"):
+            return [f"{what} has no product"]
+        if state == "PRODUCTION_COMPLETED" and as_int(r.get("ProductCount")) <= 0:
+            return [f"{what} holds {r.get('ProductCount')} units to collect"]
+        if state == "TRAINING_PROGRESS" and as_int(r.get("TraineeCount")) <= 0:
+            return [f"{what} trains {r.get('TraineeCount')} workers"]
+        return []
+
+    def economy(self, zone):
+        """The same families as dump_economy, from the rows."""
+        def counts(table, key, col):
+            return {r.get(key): as_int(r.get(col)) for r in self.rows(table) if as_int(r.get(col))}
+        return {
+            "stock": counts("Warehouse", "ProductId", "ProductCount"),
+            "inventory": counts("Inventory", "ItemId", "ItemCount"),
+            "material": counts("ProductionMaterial", "FactoryId", "ProductionMaterialCount"),
+            "certificate": {r.get("CertId"): True for r in self.rows("Certificates") if as_int(r.get("ResearchDone"))},
+            "attribute research": {as_int(r.get("ResearchCenterUID")): True for r in self.rows("ProductCurrentStats")
+                                   if as_int(r.get("Upgrading")) and as_int(r.get("World")) == zone},
+        }
 
     def roads(self, zone):
         return sorted((tile_of(r["TileId"]), r["Type"]) for r in self.rows("Roads") if r.get("World") == zone)
@@ -136,7 +200,8 @@ def read_save(path):
             if check != ["ok"]:
                 return None, "integrity_check: " + "; ".join(check[:5])
             names = {r[0] for r in con.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
-            tables = {t: [dict(r) for r in con.execute(f'SELECT * FROM "{t}"')] for t in TRANSFER_TABLES if t in names}
+            tables = {t: [dict(r) for r in con.execute(f'SELECT * FROM "{t}"')]
+                      for t in TRANSFER_TABLES + ECONOMY_TABLES if t in names}
             return Save(tables), None
         finally:
             con.close()
@@ -152,10 +217,13 @@ class Action:
 
     verify(before, after, catalogue) returns None or what is wrong; `after` is None for an
     action that ends the program. The kill checks need nothing per action: they compare the
-    save with the dumps before and after the step in flight."""
+    save with the dumps before and after the step in flight. A `unit` action is judged whole:
+    a kill between its steps must leave the save as before its first step or as after its last
+    (a speed-up paid at the tap and finished at the timer's next tick)."""
     name: str
     steps: list
     verify: Optional[Callable] = None
+    unit: bool = False
 
 
 def new_buildings(before, after):
@@ -268,6 +336,111 @@ def verify_quit(before, after, cat):
     return None if after is None else "the quit button did not end the game"
 
 
+# ---------------------------------------------------------------- the economy
+# The starting town's fruit factory (anchor (49, 47), tapped at (47, 45)), its research centre
+# (anchor (49, 53), tapped at (47, 51)) and the training centre make_economy adds.
+FACTORY_TAP, CENTRE_TAP = "tap-tile 47 45", "tap-tile 47 51"
+PRODUCT = "apple_juice_product"
+
+
+def one(d, btype):
+    got = find(d, lambda b: b["type"] == btype)
+    return got[0] if len(got) == 1 else None
+
+
+def stock_of(d, product):
+    return dump_economy(d)["stock"].get(product, 0)
+
+
+def verify_start_research(before, after, cat):
+    p = cat["products"][PRODUCT]
+    rnd = one(after, "fruit_rnd")
+    return expect(rnd and rnd["state"] == "RESEARCH_PROGRESS" and (rnd["activity"] or {}).get("what") == "research"
+                  and after["player"]["coins"] == before["player"]["coins"] - p["rCost"] and not after["popups"],
+                  f"apple juice is not under research for {p['rCost']} coins")
+
+
+def verify_researched(before, after, cat):
+    rnd = one(after, "fruit_rnd")
+    return expect(rnd and rnd["state"] == "CONSTRUCTED" and not after["popups"]
+                  and dump_economy(after)["certificate"].get(cat["products"][PRODUCT]["rCert"]),
+                  "the research did not end with apple juice researched")
+
+
+def verify_assign(before, after, cat):
+    f = one(after, "fruit_factory")
+    cap = cat["fruit_factory"]["WorkerCapacity"]
+    return expect(f and f["assignedWorkers"] == cap and after["player"]["assignedWorkers"] == cap and not after["popups"],
+                  f"the factory does not have its {cap} workers")
+
+
+def verify_produce(before, after, cat):
+    p = cat["products"][PRODUCT]
+    f = one(after, "fruit_factory")
+    workers = f["assignedWorkers"] if f else 0
+    mat = dump_economy
+    return expect(f and f["state"] == "PRODUCTION_PROGRESS" and (f["activity"] or {}).get("what") == "production"
+                  and after["player"]["coins"] == before["player"]["coins"] - p["pCost"] * workers
+                  and mat(after)["material"].get("fruit_factory", 0)
+                  == mat(before)["material"].get("fruit_factory", 0) - p["pMatCountRequired"],
+                  f"no batch for {p['pCost']} coins a worker and {p['pMatCountRequired']} material")
+
+
+def verify_produced(before, after, cat):
+    f = one(after, "fruit_factory")
+    return expect(f and f["state"] == "PRODUCTION_COMPLETED" and after["player"]["xp"] > before["player"]["xp"],
+                  "the batch did not finish with its experience")
+
+
+def verify_production_speed_up(before, after, cat):
+    f = one(after, "fruit_factory")
+    return expect(f and f["state"] == "PRODUCTION_COMPLETED"
+                  and after["player"]["bmCash"] == before["player"]["bmCash"] - cat["products"][PRODUCT]["pSpeedupCost"],
+                  "the speed-up did not finish the batch for its price")
+
+
+def verify_collect(before, after, cat):
+    f = one(after, "fruit_factory")
+    workers = f["assignedWorkers"] if f else 0
+    return expect(f and f["state"] in ("CONSTRUCTED", "BROKEN")
+                  and stock_of(after, PRODUCT) == stock_of(before, PRODUCT) + workers,
+                  f"the batch of {workers} did not go into the warehouse")
+
+
+def verify_sell(before, after, cat):
+    n = stock_of(before, PRODUCT)
+    price = cat["products"][PRODUCT]["pSellingCost"]
+    return expect(n and stock_of(after, PRODUCT) == 0 and not after["popups"]
+                  and after["player"]["coins"] == before["player"]["coins"] + n * price,
+                  f"the {n} units were not sold for {price} coins each")
+
+
+def verify_train(before, after, cat):
+    t = one(after, "fruit_training")
+    return expect(t and t["state"] == "TRAINING_PROGRESS" and (t["activity"] or {}).get("what") == "training"
+                  and not after["popups"], "the training centre is not training")
+
+
+def verify_trained(before, after, cat):
+    t, f, was = one(after, "fruit_training"), one(after, "fruit_factory"), one(before, "fruit_factory")
+    return expect(t and t["state"] == "CONSTRUCTED" and f and f["trainedWorkers"] == was["trainedWorkers"] + 10,
+                  "the training did not end with ten trained workers")
+
+
+def verify_upgrade(before, after, cat):
+    rec = cat["fruit_factory"]
+    f = one(after, "fruit_factory")
+    price = rec["Cost"] * rec["UpgradeByPercent"] // 100
+    return expect(f and f["state"] == "UPGRADING" and (f["activity"] or {}).get("what") == "upgrade"
+                  and after["player"]["coins"] == before["player"]["coins"] - price and not after["popups"],
+                  f"the factory is not upgrading for {price} coins")
+
+
+def verify_upgraded(before, after, cat):
+    f, was = one(after, "fruit_factory"), one(before, "fruit_factory")
+    return expect(f and f["state"] == "CONSTRUCTED" and f["level"] == was["level"] + 1, "the factory did not go up a level")
+
+
 ACTIONS = {
     "play": Action("play", ["press playButton", "wait 2"], verify_play),
     "buy house": Action("buy house", ["press shopButton", "wait 0.5", "press coinBuyButton1", "wait 0.5"], verify_buy),
@@ -277,6 +450,28 @@ ACTIONS = {
     "repair": Action("repair", ["drag 640 400 640 250 0.4", "wait 0.2", "press repairIcon", "wait 0.3", "press repairButton", "wait 0.3", "wait 20", "wait 37"],
                      verify_repair),
     "quit": Action("quit", ["key back", "wait 0.3", "press quitButton"], verify_quit),
+    # Each timer is waited out in two steps, so that kills land in its middle.
+    "start research": Action("start research", [CENTRE_TAP, "wait 0.5", "press researchCoinButton0", "wait 0.5"],
+                             verify_start_research),
+    "wait research": Action("wait research", ["wait 30", "wait 31", CENTRE_TAP, "wait 0.5", "press researchClose",
+                                              "wait 0.5"], verify_researched),
+    "assign workers": Action("assign workers", [FACTORY_TAP, "wait 0.5", "press ringAssign", "wait 0.5",
+                                                "press assignPlusButton", "wait 0.2", "press assignButton", "wait 0.5"],
+                             verify_assign),
+    "start production": Action("start production", [FACTORY_TAP, "wait 0.5", "press ringProduction", "wait 0.5",
+                                                    "press coinButton0", "wait 0.5"], verify_produce),
+    "wait production": Action("wait production", ["wait 60", "wait 61"], verify_produced),
+    "speed up production": Action("speed up production", ["press productionSpeedUpButton", "wait 1.2"],
+                                  verify_production_speed_up, unit=True),
+    "collect": Action("collect", [FACTORY_TAP, "wait 1"], verify_collect),
+    "sell": Action("sell", ["press warehouseButton", "wait 0.5", "press sellButton0", "wait 0.5", "press closeButton",
+                            "wait 0.5"], verify_sell),
+    "train workers": Action("train workers", [FACTORY_TAP, "wait 0.5", "press ringTrain", "wait 0.5", "press trainPlus",
+                                              "wait 0.2", "press trainButton", "wait 0.5"], verify_train),
+    "wait training": Action("wait training", ["wait 300", "wait 301"], verify_trained),
+    "upgrade": Action("upgrade", [FACTORY_TAP, "wait 0.5", "press ringUpgrade", "wait 0.5", "press upgradeButton",
+                                  "wait 0.5"], verify_upgrade),
+    "wait upgrade": Action("wait upgrade", ["wait 150", "wait 151"], verify_upgraded),
 }
 
 
@@ -293,6 +488,19 @@ class Scenario:
 
     def __post_init__(self):
         self.steps = [(a.name, s) for a in self.actions for s in a.steps]
+        self.units = []
+        at = 0
+        for a in self.actions:
+            if a.unit:
+                self.units.append((at, at + len(a.steps) - 1))
+            at += len(a.steps)
+
+    def unit_span(self, step):
+        """(first, last) step whose dumps bound the step in flight: the step itself, or its unit action."""
+        for first, last in self.units:
+            if first <= step <= last:
+                return first, last
+        return step, step
 
 
 # The town of a new player, a broken factory and a level that opens the west zone (see make_base).
@@ -305,6 +513,13 @@ SCENARIOS = {
         # The zones' rows share ids; the broken factory is reloaded on the way back.
         zone("westzoneButton", 1), act("buy house"), place(55, 56), zone("eastzoneButton", 0),
         act("repair"), demolish(48, 46, "fruit_factory"), act("quit")]),
+    # A new player's town and a training centre (see make_economy): research, produce, sell,
+    # produce again with a speed-up, train, upgrade.
+    "economy": Scenario("economy", False, [
+        act("play"), act("start research"), act("wait research"), act("assign workers"), act("start production"),
+        act("wait production"), act("collect"), act("sell"), act("train workers"), act("wait training"),
+        act("start production"), act("speed up production"), act("collect"), act("upgrade"), act("wait upgrade"),
+        act("quit")]),
 }
 
 
@@ -316,6 +531,7 @@ def catalogue(assets):
         for r in db.execute(f"SELECT * FROM {table}"):
             cat[r["Type"]] = dict(r)
     cat["xp"] = dict(db.execute("SELECT * FROM XPGains").fetchone())
+    cat["products"] = {r["productId"]: dict(r) for r in db.execute("SELECT * FROM Product")}
     db.close()
     return cat
 
@@ -445,12 +661,14 @@ class Checker:
         self.problems = []
         k = len(dumps) - 1
         self.k = k
-        known = [d for d in dumps if loaded(d)]
+        # The step in flight, or the whole action when its steps are one unit for the player.
+        first, self.after = scenario.unit_span(k + 1)
+        known = [d for d in dumps[:max(first, 0)] if loaded(d)]
         if not known and not scenario.fresh:
             # Killed before the town loaded: what it shows once loaded is the save it started from.
             known = [next(d for d in ref_dumps if loaded(d))]
         self.known = known
-        nxt = ref_dumps[k + 1] if k + 1 < len(ref_dumps) else None
+        nxt = ref_dumps[self.after] if self.after < len(ref_dumps) else None
         self.next = nxt if loaded(nxt) else None
 
     def add(self, category, message):
@@ -570,6 +788,20 @@ class Checker:
                 item(key, before, nxt["player"][key] if nxt else before, have[key],
                      [d["player"][key] for d in self.known])
 
+        # Stock, items, material, certificates: a sale paid with its row still there, a batch
+        # collected into the warehouse with the factory still full, show as half.
+        z_last = last["zone"]
+        before_e = dump_economy(last)
+        after_e = dump_economy(nxt) if nxt else before_e
+        have_e = save.economy(z_last)
+        for family in before_e:
+            if family == "attribute research" and nxt is not None and nxt["zone"] != z_last:
+                after_e[family] = before_e[family]
+            b, a, h = before_e[family], after_e[family], have_e[family]
+            for key in sorted(set(b) | set(a) | set(h), key=str):
+                item(f"{family} {key}", b.get(key), a.get(key), h.get(key),
+                     [dump_economy(d)[family].get(key) for d in self.known])
+
         history = self.dumps if any(loaded(d) for d in self.dumps) else self.known
         for z in sorted({d["zone"] for d in self.known} | ({nxt["zone"]} if nxt else set())):
             before_d = next((d for d in reversed(self.known) if d["zone"] == z), None)
@@ -582,7 +814,7 @@ class Checker:
                 before_b = dump_buildings(before_d)
                 before_r = self.committed_roads(history, history.index(before_d))
             after_b = dump_buildings(after_d) if after_d else before_b
-            after_r = self.committed_roads(self.ref, self.k + 1) if after_d else before_r
+            after_r = self.committed_roads(self.ref, self.after) if after_d else before_r
 
             have_b, bad = save.buildings(z)
             for p in bad:
@@ -596,7 +828,7 @@ class Checker:
                 b, h = before_b.get(uid), have_b.get(uid)
                 item(f"zone {z} building {uid}", b, after_b.get(uid), h, earlier.get(uid, []))
                 if before_d is not None and h is not None and b is not None and h[1] == b[1] and h[1] in TIMED_STATES:
-                    self.check_progress(save, z, uid, before_d)
+                    self.check_progress(save, z, uid, before_d, history)
 
             # Roads are saved when edit mode ends: compared with the last dump outside it.
             have_r = save.roads(z)
@@ -629,11 +861,33 @@ class Checker:
         else:
             self.add("half", detail)
 
-    def check_progress(self, save, z, uid, d):
+    @staticmethod
+    def seconds_run(uid, d, history):
+        """At least how long the timer of building uid had run in dump d. Production, research and
+        training count down in `remaining` (a speed-up cuts it at once): they had run at least
+        the frames from the first dump that showed the same timer to d."""
+        b = next(x for x in d["buildings"] if x["uid"] == uid)
+        if b["state"] not in REMAINING_STATES:
+            return dump_progress(d).get(uid, 0)
+        what = (b.get("activity") or {}).get("what")
+        left = (b.get("activity") or {}).get("remaining")
+        first = d
+        for e in reversed(history[:history.index(d)] if d in history else []):
+            if not loaded(e) or e["zone"] != d["zone"]:
+                break
+            o = next((x for x in e["buildings"] if x["uid"] == uid), None)
+            act = (o or {}).get("activity") or {}
+            if o is None or o["state"] != b["state"] or act.get("what") != what or left is None \
+                    or act.get("remaining", -1) < left:
+                break  # another timer, or none
+            first, left = e, act["remaining"]
+        return (d["frame"] - first["frame"]) // FRAME_RATE
+
+    def check_progress(self, save, z, uid, d, history=()):
         row = next((r for r in save.zone_rows(z) if r["UID"] == uid and r.get("Type")), None)
         if row is None:
             return
-        shown = dump_progress(d).get(uid, 0)
+        shown = self.seconds_run(uid, d, list(history))
         stamp = str(row.get("SaveTime") or "0")
         if row["_table"] == "Buildings" and stamp.isdigit() and stamp != "0":
             clock = self.launched + d["frame"] / FRAME_RATE
@@ -648,9 +902,10 @@ class Checker:
 def fmt(v):
     if v is None:
         return "nothing"
-    if isinstance(v, tuple) and len(v) == 4:
-        t = v[2]
-        return f"{v[0]} {v[1]}" + (f" at {t}" if t else "") + (f" level {v[3]}" if v[3] is not None else "")
+    if isinstance(v, tuple) and len(v) == 5:
+        t, w = v[2], v[4]
+        return f"{v[0]} {v[1]}" + (f" at {t}" if t else "") + (f" level {v[3]}" if v[3] is not None else "") \
+            + (f" with {w[0]} workers, {w[1]} trained" if w else "")
     return str(v)
 
 
@@ -687,6 +942,11 @@ def compare_shown_and_saved(d, save):
     if saved_r != shown_r:
         out.append(f"zone {z} roads: {len(shown_r)} shown, {len(saved_r)} saved (shown only "
                    f"{fmt_tiles(sorted(set(shown_r) - set(saved_r)))}, saved only {fmt_tiles(sorted(set(saved_r) - set(shown_r)))})")
+    saved_e, shown_e = save.economy(z), dump_economy(d)
+    for family in shown_e:
+        for key in sorted(set(saved_e[family]) | set(shown_e[family]), key=str):
+            if saved_e[family].get(key) != shown_e[family].get(key):
+                out.append(f"{family} {key}: shown {fmt(shown_e[family].get(key))}, saved {fmt(saved_e[family].get(key))}")
     return out
 
 
@@ -695,7 +955,8 @@ def diverged(run_dumps, ref_dumps):
     def key(d):
         if not loaded(d):
             return None
-        return (d["zone"], d["player"], sorted(dump_buildings(d).items(), key=str), dump_roads(d), d["modes"])
+        return (d["zone"], d["player"], sorted(dump_buildings(d).items(), key=str), dump_roads(d), d["modes"],
+                dump_economy(d))
     for i, d in enumerate(run_dumps):
         if i >= len(ref_dumps) or key(d) != key(ref_dumps[i]):
             return i
@@ -730,6 +991,8 @@ class Harness:
         self.step_ends = {}
         self.clean = {}
         self.starts = {}
+        self.bases = {}
+        self.kinds = self.cycle_kinds(max(args.cycle or [args.kills - 1]) + 1)
 
     def fail_setup(self, message, log=None):
         print(f"kill9: setup failed: {message}" + (f" (log {log})" if log else ""), file=sys.stderr)
@@ -754,9 +1017,23 @@ class Harness:
             self.fail_setup("the starting town has no fruit factory to break")
         db.commit()
         db.close()
-        self.base = base
+        self.bases["play"] = base
         self.starts["first"] = first
         self.starts["play"], _ = read_save(base / DB_NAME)
+        self.make_economy(data)
+
+    def make_economy(self, data):
+        """The clean first start with a fruit training centre (uid 150) beside the factory."""
+        base = self.work / "economy-base"
+        shutil.copytree(data, base)
+        db = sqlite3.connect(base / DB_NAME)
+        db.execute("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, AssignedWorkers, "
+                   "TrainedWorkers, TraineeCount, World) VALUES (150, 'fruit_training', 6570, -1, 'CONSTRUCTED', 0, "
+                   "'0', 0, 0, 0, 0)")
+        db.commit()
+        db.close()
+        self.bases["economy"] = base
+        self.starts["economy"], _ = read_save(base / DB_NAME)
 
     def reference(self, name):
         scen = SCENARIOS[name]
@@ -764,7 +1041,7 @@ class Harness:
         if scen.fresh:
             data.mkdir(parents=True)
         else:
-            shutil.copytree(self.base, data)
+            shutil.copytree(self.bases[name], data)
         dumps_dir = self.work / f"ref-{name}" / "dumps"
         run = run_game(self, [t for _, t in scen.steps], data, dumps_dir, self.work / f"ref-{name}.log")
         if run.rc != 0:
@@ -813,13 +1090,35 @@ class Harness:
 
     # ---------------------------------------------------------------- one kill
 
-    def kill_plan(self, rng, kind):
-        """Some kills at any moment from the launch; the others at a moment inside a step chosen
-        at random, so quick steps are hit as often as long ones."""
+    def cycle_kinds(self, count):
+        """Each cycle's scenario, and for a kill aimed inside a step the action it is aimed at:
+        the scenario's actions are taken in turn (in an order drawn from the seed), so a pass of
+        a few kills per action hits every one, quick or long."""
+        orders, taken, out = {}, {}, []
+        for i in range(count):
+            rng = random.Random(f"{self.seed}:{i}")
+            kind = "first" if rng.random() < self.args.first_share else (
+                "economy" if rng.random() < self.args.economy_share else "play")
+            if rng.random() < ANY_MOMENT_SHARE:
+                out.append((kind, None))
+                continue
+            if kind not in orders:
+                orders[kind] = list(range(len(SCENARIOS[kind].actions)))
+                random.Random(f"{self.seed}:{kind}").shuffle(orders[kind])
+            n = taken.get(kind, 0)
+            taken[kind] = n + 1
+            out.append((kind, orders[kind][n % len(orders[kind])]))
+        return out
+
+    def kill_plan(self, rng, kind, action):
+        """A kill at any moment from the launch (action None), or at a moment inside a step of the
+        action, chosen at random among its steps, so quick steps are hit as often as long ones."""
         ends = self.step_ends[kind]
-        if rng.random() < ANY_MOMENT_SHARE:
+        if action is None:
             return KillPlan(rng.uniform(0.0, ends[-1]))
-        s = rng.randrange(len(ends))
+        scen = SCENARIOS[kind]
+        first = sum(len(a.steps) for a in scen.actions[:action])
+        s = min(first + rng.randrange(len(scen.actions[action].steps)), len(ends) - 1)
         start = ends[s - 1] if s else 0.0
         delay = rng.uniform(0.0, max(0.0, ends[s] - start))
         return KillPlan(delay, s) if s else KillPlan(delay)
@@ -832,11 +1131,11 @@ class Harness:
         return result
 
     def kill_and_check(self, i):
-        rng = random.Random(f"{self.seed}:{i}")
-        kind = "first" if rng.random() < self.args.first_share else "play"
+        rng = random.Random(f"{self.seed}:{i}:moment")
+        kind, action = self.kinds[i]
         scen = SCENARIOS[kind]
         folder = self.work / f"cycle-{i:04d}"
-        plan = self.kill_plan(rng, kind)
+        plan = self.kill_plan(rng, kind, action)
         result = CycleResult(i, kind, plan, False, folder=folder)
         for _ in range(4):
             if folder.exists():
@@ -845,7 +1144,7 @@ class Harness:
             if scen.fresh:
                 data.mkdir(parents=True)
             else:
-                shutil.copytree(self.base, data)
+                shutil.copytree(self.bases[kind], data)
             run = run_game(self, [t for _, t in scen.steps], data, folder / "dumps", folder / "killed.log", kill=plan)
             if run.killed:
                 break
@@ -909,6 +1208,8 @@ def parse_args(argv):
     p.add_argument("--workers", type=int, default=min(4, os.cpu_count() or 1), help="cycles run in parallel")
     p.add_argument("--cycle", type=int, action="append", help="run only this cycle of the seed (repeatable)")
     p.add_argument("--first-share", type=float, default=FIRST_SHARE, help="share of cycles that are first starts")
+    p.add_argument("--economy-share", type=float, default=ECONOMY_SHARE,
+                   help="share of the other cycles that play the economy (the rest play the town)")
     p.add_argument("--restart-timeout", type=float, default=60.0, help="seconds the restart may take")
     p.add_argument("--binary", default=os.environ.get("SMOKESTACK_BINARY"), help="the game (SMOKESTACK_BINARY)")
     p.add_argument("--assets", default=os.environ.get("SMOKESTACK_ASSET_DIR"), help="assets (SMOKESTACK_ASSET_DIR)")
@@ -975,6 +1276,7 @@ def main(argv=None):
             for p in r.problems:
                 print(f"  {p.category}: {p.message}")
             share = f" --first-share {args.first_share}" if args.first_share != FIRST_SHARE else ""
+            share += f" --economy-share {args.economy_share}" if args.economy_share != ECONOMY_SHARE else ""
             print(f"  replay: {sys.argv[0]} --seed {args.seed}{share} --cycle {r.index}"
                   + (f"   (files: {r.folder})" if r.folder else ""))
     kills = sum(r.killed for r in results)

@@ -23,10 +23,13 @@ def player(**kw):
     return p
 
 
-def building(uid, btype, state, tile, progress=0, level=-1):
+def building(uid, btype, state, tile, progress=0, level=-1, activity=None, workers=(0, 0)):
     kind = "factory" if btype.endswith("_factory") else btype.rsplit("_", 1)[1]
-    return {"uid": uid, "type": btype, "kind": kind, "state": state, "tile": list(tile), "level": level,
-            "progress": progress}
+    b = {"uid": uid, "type": btype, "kind": kind, "state": state, "tile": list(tile), "level": level,
+         "progress": progress, "activity": activity}
+    if kind == "factory":
+        b["assignedWorkers"], b["trainedWorkers"] = workers
+    return b
 
 
 TOWN = [building(101, "cottage_res", "CONSTRUCTED", (54, 46)),
@@ -34,12 +37,18 @@ TOWN = [building(101, "cottage_res", "CONSTRUCTED", (54, 46)),
         building(104, "oak_tree_rc", "CONSTRUCTED", (59, 78))]
 
 
-def dump(frame=120, zone=0, buildings=TOWN, roads=MAIN_ROAD, edit=False, **counters):
+def dump(frame=120, zone=0, buildings=TOWN, roads=MAIN_ROAD, edit=False, stock=(), inventory=None, material=None,
+         researched=(), **counters):
     return {"frame": frame, "menuShowing": False, "zone": zone, "player": player(**counters),
             "modes": {"edit": edit, "move": False, "demolish": False, "flip": False, "road": False,
                       "construction": False},
             "buildings": copy.deepcopy(list(buildings)),
-            "roads": [{"tile": list(t), "type": ty} for t, ty in roads]}
+            "roads": [{"tile": list(t), "type": ty} for t, ty in roads],
+            "stock": [{"productId": k, "count": n} for k, n in stock],
+            "inventory": dict({"citric_acid": 0, "spice_blend": 0}, **(inventory or {})),
+            "productionMaterial": dict({"fruit_factory": 10, "snack_factory": 0}, **(material or {})),
+            "certificates": [{"certId": c, "unlocked": c in researched or c == "apple_juice_cert",
+                              "researchDone": c in researched} for c in ("apple_juice_cert", "fruit_jam_cert")]}
 
 
 MENU = {"frame": 1, "menuShowing": True, "zone": None, "player": None, "modes": None, "buildings": [], "roads": []}
@@ -52,19 +61,40 @@ def save_of(d, zone=0, extra_buildings=(), roads=None, hud=None, stamps=None, ot
     for b in d["buildings"]:
         row = {"UID": b["uid"], "Type": b["type"], "TileId": b["tile"][0] * 100 + b["tile"][1],
                "Level": b["level"] if b["kind"] == "factory" else 1, "State": b["state"], "ProgressTime": 0,
-               "SaveTime": stamps.get(b["uid"], "0"), "World": zone}
+               "SaveTime": stamps.get(b["uid"], "0"), "World": zone,
+               "AssignedWorkers": b.get("assignedWorkers"), "TrainedWorkers": b.get("trainedWorkers"),
+               "ProductId": None, "ProductCount": None, "TraineeCount": None}
+        if b["state"] in ("PRODUCTION_PROGRESS", "PRODUCTION_COMPLETED", "RESEARCH_PROGRESS"):
+            row["ProductId"], row["ProductCount"] = "apple_juice_product", b.get("assignedWorkers")
+        if b["state"] == "TRAINING_PROGRESS":
+            row["TraineeCount"] = 10
         (trees if b["kind"] == "rc" else buildings).append(row)
     buildings += list(extra_buildings)
     roads = dump_roads_rows(d["roads"] if roads is None else [{"tile": list(t), "type": ty} for t, ty in roads], zone)
     roads += [{"TileId": t[0] * 100 + t[1], "Type": ty, "World": 1 - zone} for t, ty in other_zone_roads]
     p = d["player"] if hud is None else hud
+    done = {c["certId"] for c in d["certificates"] if c["researchDone"]}
     return kill9.Save({
         "PlayerHUD": [{col: p[k] for k, col in kill9.COUNTERS.items()}],
         "Buildings": buildings, "Trees": trees, "Roads": roads,
         "Quest": [{"Id": i} for i in (1, 2, 3)], "FreeCash": [{"FreeCashId": "tutorialInProgress"}],
-        "ProductionMaterial": [{"FactoryId": "fruit_factory"}], "Certificates": [{"CertId": "apple_juice_cert"}],
+        "ProductionMaterial": [{"FactoryId": k, "ProductionMaterialCount": n} for k, n in d["productionMaterial"].items()],
+        "Certificates": [{"CertId": "apple_juice_cert", "ResearchDone": int("apple_juice_cert" in done)}],
         "UniqueCounters": [{"Id": "allBuildingCounter", "World": 0}, {"Id": "allBuildingCounter", "World": 1}],
+        "Warehouse": [{"ProductId": s["productId"], "ProductCount": s["count"]} for s in d["stock"]],
+        "Inventory": [{"ItemId": k, "ItemCount": n} for k, n in d["inventory"].items()],
+        "ProductCurrentStats": [{"ProductId": "apple_juice_product", "Attribute": "Quality", "Level": 0,
+                                 "Upgrading": 0, "ResearchCenterUID": None, "World": 0}],
     })
+
+
+def edited(save, table, match, **values):
+    """The save with the rows of table that match (a dict) changed to values."""
+    save = copy.deepcopy(save)
+    for r in save.tables[table]:
+        if all(r.get(k) == v for k, v in match.items()):
+            r.update(values)
+    return save
 
 
 def dump_roads_rows(roads, zone):
@@ -74,17 +104,56 @@ def dump_roads_rows(roads, zone):
 START = save_of(dump())
 
 
-def check(run_dumps, next_dump, save, fresh=False, start=START):
-    """Problems found when the kill came after run_dumps, in the step that leads to next_dump."""
+def check(run_dumps, next_dump, save, fresh=False, start=START, unit_from=None):
+    """Problems found when the kill came after run_dumps, in the step that leads to next_dump.
+    With unit_from, the steps from that one to the step in flight are one unit action."""
     ref = list(run_dumps) + ([next_dump] if next_dump is not None else [])
-    steps = [("a", f"step {i}") for i in range(len(ref) + 1)]
-    scen = kill9.Scenario("test", fresh, [kill9.Action("a", [s for _, s in steps])])
+    n = len(ref) + 1
+    if unit_from is None:
+        actions = [kill9.Action("a", [f"step {i}" for i in range(n)])]
+    else:
+        last = len(run_dumps)
+        actions = [kill9.Action("a", [f"step {i}" for i in range(unit_from)]),
+                   kill9.Action("unit", [f"step {i}" for i in range(unit_from, last + 1)], unit=True),
+                   kill9.Action("b", [f"step {i}" for i in range(last + 1, n)])]
+    scen = kill9.Scenario("test", fresh, [a for a in actions if a.steps])
     problems = kill9.Checker(scen, ref, start, list(run_dumps), LAUNCHED).run(save)
     return sorted({p.category for p in problems}), problems
 
 
 def with_house(d_kwargs, state="FLOATING", tile=(50, 50), progress=0):
     return dump(buildings=TOWN + [building(131, "cottage_res", state, tile, progress)], **d_kwargs)
+
+
+def town(factory_state="CONSTRUCTED", workers=(10, 0), activity=None, level=1, rnd_state="CONSTRUCTED",
+         rnd_activity=None, training_state="CONSTRUCTED"):
+    """The economy's town: the factory, its research centre and a training centre."""
+    return [building(101, "cottage_res", "CONSTRUCTED", (54, 46)),
+            building(102, "fruit_factory", factory_state, (49, 47), level=level, activity=activity, workers=workers),
+            building(103, "fruit_rnd", rnd_state, (49, 53), activity=rnd_activity),
+            building(150, "fruit_training", training_state, (65, 70),
+                     activity={"what": "training", "remaining": 600} if training_state == "TRAINING_PROGRESS" else None)]
+
+
+def producing(remaining, **kw):
+    return town("PRODUCTION_PROGRESS", activity={"what": "production", "remaining": remaining}, **kw)
+
+
+# The economy's steps, each as the dumps before and after it.
+IDLE = dump(buildings=town(), coins=4820)
+RUNNING = dump(frame=150, buildings=producing(120), coins=4790, material={"fruit_factory": 9})
+RUN_ON = dump(frame=3750, buildings=producing(60), coins=4790, material={"fruit_factory": 9})
+DONE = dump(frame=3810, buildings=town("PRODUCTION_COMPLETED"), coins=4790, material={"fruit_factory": 9}, xp=17002,
+            inventory={"citric_acid": 1})
+COLLECTED = dump(frame=3870, buildings=town(), coins=4790, material={"fruit_factory": 9}, xp=17002,
+                 inventory={"citric_acid": 1}, stock=[("apple_juice_product", 10)])
+SOLD = dump(frame=3990, buildings=town(), coins=4890, material={"fruit_factory": 9}, xp=17002,
+            inventory={"citric_acid": 1})
+
+
+def stamp_of(d, ran):
+    """The start stamp of a timer that had run `ran` seconds at dump d."""
+    return str(int(LAUNCHED + d["frame"] / 60) - ran)
 
 
 class IntactSaves(unittest.TestCase):
@@ -112,6 +181,25 @@ class IntactSaves(unittest.TestCase):
         d = with_house({}, "UNDER_CONSTRUCTION", (55, 56), progress=30)
         stamp = str(int(LAUNCHED + d["frame"] / 60) - 30)
         self.assertEqual(check([MENU, d], None, save_of(d, stamps={131: stamp}))[0], [])
+
+
+    def test_each_economy_step_saved_before_or_after(self):
+        for name, before, after in (("start production", IDLE, RUNNING), ("finish", RUN_ON, DONE),
+                                    ("collect", DONE, COLLECTED), ("sell", COLLECTED, SOLD)):
+            for saved in (before, after):
+                with self.subTest(step=name, saved="after" if saved is after else "before"):
+                    stamps = {102: stamp_of(saved, 60)} if saved["buildings"][1]["state"] == "PRODUCTION_PROGRESS" else {}
+                    self.assertEqual(check([MENU, before], after, save_of(saved, stamps=stamps))[0], [])
+
+    def test_a_running_batch_kept_by_its_stamp_passes(self):
+        self.assertEqual(check([MENU, RUNNING, RUN_ON], None, save_of(RUN_ON, stamps={102: stamp_of(RUN_ON, 61)}))[0], [])
+
+    def test_a_speed_up_killed_before_its_tick_saved_as_before_passes(self):
+        paid = dump(frame=3760, buildings=producing(0), coins=4790, material={"fruit_factory": 9}, bmCash=49)
+        done = dump(frame=3820, buildings=town("PRODUCTION_COMPLETED"), coins=4790, material={"fruit_factory": 9},
+                    bmCash=49, xp=17002)
+        save = save_of(RUN_ON, stamps={102: stamp_of(RUN_ON, 61)})
+        self.assertEqual(check([MENU, RUNNING, RUN_ON, paid], done, save, unit_from=3)[0], [])
 
 
 class LostActions(unittest.TestCase):
@@ -157,6 +245,33 @@ class LostActions(unittest.TestCase):
         self.assertEqual(check([MENU, d], None, save)[0], ["lost"])
 
 
+    def test_economy_kept_as_an_earlier_state(self):
+        trained = dump(buildings=town(workers=(10, 10)), coins=4820, researched=("apple_juice_cert",))
+        cases = [
+            ("trained workers", trained, edited(save_of(trained), "Buildings", {"UID": 102}, TrainedWorkers=0)),
+            ("assigned workers", IDLE, edited(save_of(IDLE), "Buildings", {"UID": 102}, AssignedWorkers=0)),
+            ("research done", trained, edited(save_of(trained), "Certificates", {}, ResearchDone=0)),
+            ("bonus item", SOLD, edited(save_of(SOLD), "Inventory", {"ItemId": "citric_acid"}, ItemCount=0)),
+            ("stock", COLLECTED, edited(save_of(COLLECTED), "Warehouse", {}, ProductCount=3)),
+            ("material", RUNNING, edited(save_of(RUNNING, stamps={102: stamp_of(RUNNING, 1)}), "ProductionMaterial",
+                                         {"FactoryId": "fruit_factory"}, ProductionMaterialCount=10)),
+        ]
+        for what, d, save in cases:
+            with self.subTest(what):
+                cats, problems = check([MENU, d], dump(frame=d["frame"] + 10, buildings=d["buildings"],
+                                                       coins=d["player"]["coins"], xp=d["player"]["xp"],
+                                                       stock=[(s["productId"], s["count"]) for s in d["stock"]],
+                                                       inventory=d["inventory"], material=d["productionMaterial"],
+                                                       researched=[c["certId"] for c in d["certificates"]
+                                                                   if c["researchDone"]]), save)
+                self.assertEqual(cats, ["lost"], problems)
+
+    def test_a_batch_whose_timer_started_again(self):
+        cats, problems = check([MENU, RUNNING, RUN_ON], None, save_of(RUN_ON, stamps={102: stamp_of(RUN_ON, 2)}))
+        self.assertEqual(cats, ["lost"])
+        self.assertTrue(any("progress" in p.message for p in problems))
+
+
 class HalfActions(unittest.TestCase):
     def test_coins_charged_without_the_building(self):
         before = dump()
@@ -191,6 +306,52 @@ class HalfActions(unittest.TestCase):
         before = dump()
         after = with_house({"coins": 3500, "conmat": 492})
         self.assertIn("half", check([MENU, before], after, save_of(before, hud=player(coins=4242)))[0])
+
+
+    def test_economy_steps_half_saved(self):
+        cases = [
+            # coins taken, the batch not started
+            ("start production", IDLE, RUNNING, save_of(IDLE, hud=RUNNING["player"]), "coins"),
+            # stock added, the factory still full
+            ("collect", DONE, COLLECTED,
+             kill9.Save(dict(save_of(DONE).tables, Warehouse=save_of(COLLECTED).tables["Warehouse"])),
+             "stock apple_juice_product"),
+            # coins paid for the sale, the row still there
+            ("sell", COLLECTED, SOLD, save_of(COLLECTED, hud=SOLD["player"]), "coins"),
+            # the batch finished without its bonus item
+            ("finish", RUN_ON, DONE, edited(save_of(DONE), "Inventory", {"ItemId": "citric_acid"}, ItemCount=0),
+             "inventory citric_acid"),
+        ]
+        for name, before, after, save, which in cases:
+            with self.subTest(name):
+                cats, problems = check([MENU, before], after, save)
+                self.assertEqual(cats, ["half"], problems)
+                self.assertTrue(any("half saved" in p.message and which in p.message for p in problems), problems)
+
+    def test_a_speed_up_paid_with_the_batch_still_running(self):
+        # Paid at the tap, finished at the next tick: a kill between them keeps the price only.
+        paid = dump(frame=3760, buildings=producing(0), coins=4790, material={"fruit_factory": 9}, bmCash=49)
+        done = dump(frame=3820, buildings=town("PRODUCTION_COMPLETED"), coins=4790, material={"fruit_factory": 9},
+                    bmCash=49, xp=17002)
+        save = save_of(paid, stamps={102: stamp_of(paid, 61)})
+        cats, problems = check([MENU, RUNNING, RUN_ON, paid], done, save, unit_from=3)
+        self.assertEqual(cats, ["half"])
+        self.assertTrue(any("bmCash as after it" in p.message and "building 102 as before it" in p.message
+                            for p in problems), problems)
+        # Judged step by step, the same save passes: the dump after the tap showed it.
+        self.assertEqual(check([MENU, RUNNING, RUN_ON, paid], done, save)[0], [])
+
+    def test_busy_rows_that_would_load_idle(self):
+        for what, d, column, value in (("finished goods of no product", DONE, "ProductId", None),
+                                       ("finished goods of no units", DONE, "ProductCount", 0),
+                                       ("a training of nobody", dump(buildings=town(training_state="TRAINING_PROGRESS")),
+                                        "TraineeCount", 0)):
+            with self.subTest(what):
+                uid = 150 if column == "TraineeCount" else 102
+                save = edited(save_of(d), "Buildings", {"UID": uid}, **{column: value})
+                cats, problems = check([MENU, d], None, save)
+                self.assertEqual(cats, ["half"], problems)
+                self.assertTrue(any(f"uid {uid}" in p.message for p in problems))
 
 
 class FirstStarts(unittest.TestCase):
@@ -228,6 +389,22 @@ class ShownAndSaved(unittest.TestCase):
         self.assertTrue(kill9.compare_shown_and_saved(d, save_of(d, hud=player(coins=1))))
         self.assertTrue(kill9.compare_shown_and_saved(d, save_of(d, roads=MAIN_ROAD[1:])))
         self.assertTrue(kill9.compare_shown_and_saved(with_house({}, "CONSTRUCTED", (55, 56)), save_of(d)))
+
+    def test_each_economy_difference_is_named(self):
+        self.assertEqual(kill9.compare_shown_and_saved(COLLECTED, save_of(COLLECTED)), [])
+        for what, save in (("stock apple_juice_product", save_of(SOLD, hud=COLLECTED["player"])),
+                           ("building 102", edited(save_of(COLLECTED), "Buildings", {"UID": 102}, TrainedWorkers=10)),
+                           ("inventory citric_acid", edited(save_of(COLLECTED), "Inventory", {"ItemId": "citric_acid"},
+                                                            ItemCount=4)),
+                           ("material fruit_factory", edited(save_of(COLLECTED), "ProductionMaterial",
+                                                             {"FactoryId": "fruit_factory"}, ProductionMaterialCount=0)),
+                           ("certificate apple_juice_cert", edited(save_of(COLLECTED), "Certificates", {},
+                                                                   ResearchDone=1)),
+                           ("attribute research 103", edited(save_of(COLLECTED), "ProductCurrentStats", {},
+                                                             Upgrading=1, ResearchCenterUID=103))):
+            with self.subTest(what):
+                found = kill9.compare_shown_and_saved(COLLECTED, save)
+                self.assertTrue(any(what in m for m in found), found)
 
 
 if __name__ == "__main__":
