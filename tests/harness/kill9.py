@@ -441,6 +441,12 @@ def verify_upgraded(before, after, cat):
     return expect(f and f["state"] == "CONSTRUCTED" and f["level"] == was["level"] + 1, "the factory did not go up a level")
 
 
+def verify_upgrade_speed_up(before, after, cat):
+    price = cat["fruit_factory"]["UpgradeBMCost"]
+    return expect(not verify_upgraded(before, after, cat) and after["player"]["bmCash"] == before["player"]["bmCash"] - price,
+                  f"the speed-up did not finish the upgrade for {price} BM cash")
+
+
 ACTIONS = {
     "play": Action("play", ["press playButton", "wait 2"], verify_play),
     "buy house": Action("buy house", ["press shopButton", "wait 0.5", "press coinBuyButton1", "wait 0.5"], verify_buy),
@@ -472,6 +478,8 @@ ACTIONS = {
     "upgrade": Action("upgrade", [FACTORY_TAP, "wait 0.5", "press ringUpgrade", "wait 0.5", "press upgradeButton",
                                   "wait 0.5"], verify_upgrade),
     "wait upgrade": Action("wait upgrade", ["wait 150", "wait 151"], verify_upgraded),
+    "speed up upgrade": Action("speed up upgrade", ["wait 20", "press upgradeSpeedUpButton", "wait 0.5"],
+                               verify_upgrade_speed_up),
 }
 
 
@@ -514,12 +522,12 @@ SCENARIOS = {
         zone("westzoneButton", 1), act("buy house"), place(55, 56), zone("eastzoneButton", 0),
         act("repair"), demolish(48, 46, "fruit_factory"), act("quit")]),
     # A new player's town and a training centre (see make_economy): research, produce, sell,
-    # produce again with a speed-up, train, upgrade.
+    # train, produce again with a speed-up, upgrade twice (waited out, then sped up).
     "economy": Scenario("economy", False, [
         act("play"), act("start research"), act("wait research"), act("assign workers"), act("start production"),
         act("wait production"), act("collect"), act("sell"), act("train workers"), act("wait training"),
         act("start production"), act("speed up production"), act("collect"), act("upgrade"), act("wait upgrade"),
-        act("quit")]),
+        act("upgrade"), act("speed up upgrade"), act("quit")]),
 }
 
 
