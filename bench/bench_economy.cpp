@@ -1,33 +1,31 @@
-// The economy's catch-up: a town of 300 buildings whose productions, upgrades, product and
-// attribute research, trainings and constructions were all running when the game closed 30
-// days ago. Its complete load beside the same town at rest, the first second after the load in
-// which every timer ends, and opening the warehouse (its scene file and its boxes).
+// The economy's catch-up on load. A town closed 30 days ago with a timer running in every
+// building is loaded beside the same town saved at rest: the difference is the catch-up on
+// load, what rebuilding every session with its elapsed time and its display on the map
+// (countdown, bar, speed-up button, animation) adds to the complete load. Then the first
+// second after the load, in which every timer ends and writes its rows.
+//
+// Two towns: "busy", every 4 x 4 block of the zone off the main road (182, the most the
+// playable square holds) producing, upgrading, researching a product and an attribute, or
+// training; "sites", 300 buildings (125 of those kinds and 175 houses under construction).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/MainClass.h"
 #include "app/StateDump.h"
 #include "buildings/Building.h"
 #include "eng/Backend.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
-#include "eng/JavaBridge.h"
 #include "eng/Log.h"
-#include "persistence/CoreXMLParser.h"
-#include "platform/FacebookInterface.h"
 #include "state/GameClass.h"
-
-#ifndef SMOKESTACK_ASSET_DIR_DEFAULT
-#define SMOKESTACK_ASSET_DIR_DEFAULT ""
-#endif
 
 namespace fs = std::filesystem;
 
@@ -35,55 +33,38 @@ namespace {
 
 constexpr long long kNow = 1700000000;
 constexpr long long kClosedFor = 30LL * 24 * 3600;
-// Of the 300: four kinds of large building on 4 x 4 tiles, houses four to such a block.
-constexpr int kProducing = 50, kUpgrading = 25, kResearching = 25, kTraining = 25, kHouses = 175;
-constexpr int kBuildings = kProducing + kUpgrading + kResearching + kTraining + kHouses;
 // The zone's six lines.
 const char* const kLines[] = {"fruit", "snack", "textile", "tea", "coffee", "rubber"};
 
-std::string g_assets, g_root, g_running, g_resting;
+// How many buildings of each activity; the large kinds stand on 4 x 4 tiles, houses four to
+// such a block.
+struct TownPlan {
+    const char* name;
+    int producing, upgrading, researching, training, houses;
+    int buildings() const { return producing + upgrading + researching + training + houses; }
+    // Every building's timer, and an attribute research in each research centre.
+    int timers() const { return buildings() + researching; }
+};
+const TownPlan kBusy{"busy", 47, 45, 45, 45, 0};
+const TownPlan kSites{"sites", 50, 25, 25, 25, 175};
+
+// A town's two saves, one with every timer running and one at rest.
+struct TownSaves {
+    const TownPlan* plan;
+    std::string running, resting;
+};
+TownSaves g_busy{&kBusy, "", ""}, g_sites{&kSites, "", ""};
+
+std::string g_assets, g_root;
 std::string g_setupError;
 
-std::string assetDir() {
-    const char* env = std::getenv("SMOKESTACK_ASSET_DIR");
-    return env && *env ? env : SMOKESTACK_ASSET_DIR_DEFAULT;
-}
+using bench::column;
+using bench::dropGameObjects;
+using bench::makeGameObjects;
 
-bool exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK;
-    if (!ok) g_setupError = std::string(err ? err : "?") + " in " + sql.substr(0, 100);
-    sqlite3_free(err);
-    return ok;
-}
-
-std::vector<std::string> column(sqlite3* db, const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return out;
-    while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return out;
-}
+bool exec(sqlite3* db, const std::string& sql) { return bench::exec(db, sql, g_setupError); }
 
 void useDataDir(const std::string& dir) { eng::FileUtils::getInstance()->setWritablePath(dir); }
-
-void makeGameObjects() {
-    MainClass* m = MainClass::getInstance();
-    eng::Director::getInstance()->runWithScene(m);
-    GameComposition parts;
-    parts.clouds = false;
-    parts.notices = true;
-    m->composeGame(parts);
-}
-
-void dropGameObjects() {
-    if (MainClass::hasInstance()) {
-        eng::Director::getInstance()->runWithScene(nullptr);
-        MainClass::destroyInstance();
-    }
-    CoreXMLParser::destroyInstance();
-}
 
 GameClass* loadGame(const std::string& dir) {
     dropGameObjects();
@@ -111,19 +92,23 @@ std::vector<std::pair<int, int>> blocks() {
 }
 
 // A first start, then the town: `running` saves every timer as started 30 days before now.
-bool makeTown(const std::string& dir, bool running) {
+bool makeTown(const std::string& dir, const TownPlan& plan, bool running) {
     fs::create_directories(dir);
     useDataDir(dir);
     makeGameObjects();
     MainClass::getInstance()->game->parseGameData();  // copies and transfers the defaults
     dropGameObjects();
 
+    const auto spots = blocks();
+    if (static_cast<size_t>(plan.buildings() - plan.houses + (plan.houses + 3) / 4) > spots.size()) {
+        g_setupError = std::string("the ") + plan.name + " town does not fit on the zone";
+        return false;
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open((dir + "GameData.db3").c_str(), &db) != SQLITE_OK) return false;
     bool ok = exec(db, "BEGIN") && exec(db, "DELETE FROM Buildings; DELETE FROM Trees WHERE World = 0; "
                                             "DELETE FROM Roads WHERE World = 0;");
     const std::string stamp = std::to_string(kNow - kClosedFor);
-    const auto spots = blocks();
     size_t block = 0;
     int uid = 101;
     std::map<std::string, std::vector<std::string>> products;  // line -> its products
@@ -144,43 +129,47 @@ bool makeTown(const std::string& dir, bool running) {
         const auto [x, y] = spots.at(block++);
         return x * 100 + y;
     };
-    for (int i = 0; i < kProducing; ++i) {
+    for (int i = 0; i < plan.producing; ++i) {
         const std::string line = kLines[i % 6];
         producingFactory.emplace(line, uid);
         insert(line + "_factory", bigTile(), 2, "PRODUCTION_PROGRESS", ", ProductId, ProductCount, ProductionXP",
                "10, 0, 0, '" + products[line].front() + "', 10, 5");
     }
-    for (int i = 0; i < kUpgrading; ++i) {
+    for (int i = 0; i < plan.upgrading; ++i) {
         const std::string line = kLines[i % 6];
         insert(line + "_factory", bigTile(), 2, "UPGRADING", "", "10, 0, 0");
     }
     std::vector<int> centres;
-    for (int i = 0; i < kResearching; ++i) {
+    for (int i = 0; i < plan.researching; ++i) {
         const std::string line = kLines[i % 6];
         const auto& list = products[line];
         centres.push_back(uid);
         insert(line + "_rnd", bigTile(), 0, "RESEARCH_PROGRESS", ", ProductId, ResearchSpeedupCost",
                "0, 0, 0, '" + list[static_cast<size_t>(i / 6) % list.size()] + "', 3");
     }
-    for (int i = 0; i < kTraining; ++i) {
+    for (int i = 0; i < plan.training; ++i) {
         const std::string line = kLines[i % 6];
         insert(line + "_training", bigTile(), 0, "TRAINING_PROGRESS", ", TraineeCount, ParentUID, ParentType",
                "0, 0, 0, 10, " + std::to_string(producingFactory[line]) + ", '" + line + "_factory'");
     }
-    for (int i = 0; i < kHouses; ++i) {
+    for (int i = 0; i < plan.houses; ++i) {
         const auto [x, y] = spots.at(block + static_cast<size_t>(i / 4));
         const int dx = (i % 4) % 2 * 2, dy = (i % 4) / 2 * 2;
         insert("cottage_res", (x - dx) * 100 + (y - dy), 1, "UNDER_CONSTRUCTION", "", "0, 0, 0");
     }
-    // Attribute research: each centre one attribute of a product of its line.
+    // Attribute research: each centre one attribute of a product of its line (the
+    // attributes of a product are researched one at a time, so no two centres share one).
     if (running)
         for (size_t i = 0; ok && i < centres.size(); ++i) {
             const std::string line = kLines[i % 6];
             const auto& list = products[line];
+            static const char* const kAttributes[] = {"Quality", "Shelf Life", "Packaging", "Taste"};
+            const size_t round = i / 6;
             ok = exec(db, "UPDATE ProductCurrentStats SET Upgrading = 1, ResearchCenterUID = " +
                               std::to_string(centres[i]) + ", StartTime = '" + stamp +
                               "', TotalTime = 600, World = 0 WHERE ProductId = '" +
-                              list[(i / 6 + 1) % list.size()] + "' AND Attribute = 'Quality'");
+                              list[(round + 1) % list.size()] + "' AND Attribute = '" +
+                              kAttributes[round / list.size() % 4] + "'");
         }
     ok = ok && exec(db, "UPDATE UniqueCounters SET Count = " + std::to_string(uid - 101) + " WHERE World = 0");
     ok = ok && exec(db, "COMMIT");
@@ -188,8 +177,33 @@ bool makeTown(const std::string& dir, bool running) {
     return ok;
 }
 
+int runningAttributeResearch() {
+    int n = 0;
+    for (const GameClass::ProductAttributeStat& a : MainClass::getInstance()->game->attributeStats) n += a.inProgress;
+    return n;
+}
+
+// Both saves of the town; a town that does not load whole, every timer running, measures nothing.
+bool makeTowns(TownSaves& town) {
+    const TownPlan& plan = *town.plan;
+    town.running = g_root + "/" + plan.name + "-running/";
+    town.resting = g_root + "/" + plan.name + "-resting/";
+    if (!makeTown(town.running, plan, true) || !makeTown(town.resting, plan, false)) return false;
+    GameClass* g = loadGame(town.running);
+    const int shown = static_cast<int>(g->buildings.size());
+    const int timers = runningActivities() + runningAttributeResearch();
+    dropGameObjects();
+    if (shown != plan.buildings() || timers != plan.timers()) {
+        g_setupError = std::string("the ") + plan.name + " town loads " + std::to_string(shown) + " buildings with " +
+                       std::to_string(timers) + " timers running, not " + std::to_string(plan.buildings()) +
+                       " with " + std::to_string(plan.timers());
+        return false;
+    }
+    return true;
+}
+
 bool setUp() {
-    g_assets = assetDir();
+    g_assets = bench::assetDir();
     if (g_assets.empty() || !fs::exists(g_assets + "/XML/GameData.db3")) {
         g_setupError = "no built GameData.db3 (set SMOKESTACK_ASSET_DIR to the build's Resources)";
         return false;
@@ -200,20 +214,8 @@ bool setUp() {
         return false;
     }
     g_root = pattern;
-    g_running = g_root + "/running/";
-    g_resting = g_root + "/resting/";
     eng::FileUtils::getInstance()->setSearchPaths({g_assets, g_assets + "/art_assets/1280x720_v3/Resources"});
-    if (!makeTown(g_running, true) || !makeTown(g_resting, false)) return false;
-    // A town that did not load whole measures nothing.
-    GameClass* g = loadGame(g_running);
-    const int shown = static_cast<int>(g->buildings.size()), running = runningActivities();
-    dropGameObjects();
-    if (shown != kBuildings || running != kBuildings) {
-        g_setupError = "the town loads " + std::to_string(shown) + " buildings with " + std::to_string(running) +
-                       " timers running, not " + std::to_string(kBuildings);
-        return false;
-    }
-    return true;
+    return makeTowns(g_busy) && makeTowns(g_sites);
 }
 
 // Loading writes what it caught up: every iteration starts from the save as it was made.
@@ -238,23 +240,24 @@ private:
     std::string dir_, save_, copy_;
 };
 
-// running:1 the town with every timer 30 days old; running:0 the same town at rest.
-void BM_LoadTown(benchmark::State& state) {
+// The complete load. running:1 the town with every timer 30 days old; running:0 the same
+// town at rest.
+void BM_LoadTown(benchmark::State& state, const TownSaves* town) {
     if (!g_setupError.empty()) {
         state.SkipWithError(g_setupError.c_str());
         return;
     }
-    SavedTown town(state.range(0) ? g_running : g_resting);
+    SavedTown saved(state.range(0) ? town->running : town->resting);
     int shown = 0, running = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        town.reset();
+        saved.reset();
         makeGameObjects();
         state.ResumeTiming();
         MainClass::getInstance()->game->parseGameData();
         state.PauseTiming();
         shown = static_cast<int>(MainClass::getInstance()->game->buildings.size());
-        running = runningActivities();
+        running = runningActivities() + runningAttributeResearch();
         state.ResumeTiming();
     }
     state.counters["buildings"] = shown;
@@ -264,22 +267,22 @@ void BM_LoadTown(benchmark::State& state) {
 // The first second after the load: every timer's tick finds its time up and ends it (the
 // products wait, the levels go up, the research is done, the workers are trained, the houses
 // stand), writing its rows. running:0 the same second on the town at rest.
-void BM_FirstSecond(benchmark::State& state) {
+void BM_FirstSecond(benchmark::State& state, const TownSaves* town) {
     if (!g_setupError.empty()) {
         state.SkipWithError(g_setupError.c_str());
         return;
     }
-    SavedTown town(state.range(0) ? g_running : g_resting);
+    SavedTown saved(state.range(0) ? town->running : town->resting);
     int left = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        town.reset();
+        saved.reset();
         makeGameObjects();
         MainClass::getInstance()->game->parseGameData();
         state.ResumeTiming();
         for (int i = 0; i < 61; ++i) eng::Director::getInstance()->stepFrame(false);
         state.PauseTiming();
-        left = runningActivities();
+        left = runningActivities() + runningAttributeResearch();
         state.ResumeTiming();
     }
     state.counters["timersLeft"] = left;
@@ -291,7 +294,7 @@ void BM_OpenWarehouse(benchmark::State& state) {
         state.SkipWithError(g_setupError.c_str());
         return;
     }
-    GameClass* g = loadGame(g_resting);
+    GameClass* g = loadGame(g_busy.resting);
     g->warehouse.clear();
     const int products = static_cast<int>(state.range(0));
     for (int i = 0; i < products && i < static_cast<int>(g->products.size()); ++i)
@@ -309,23 +312,25 @@ void BM_OpenWarehouse(benchmark::State& state) {
     dropGameObjects();
 }
 
-BENCHMARK(BM_LoadTown)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FirstSecond)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_LoadTown, busy, &g_busy)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_LoadTown, sites, &g_sites)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_FirstSecond, busy, &g_busy)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_FirstSecond, sites, &g_sites)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_OpenWarehouse)->Arg(0)->Arg(6)->Arg(33)->ArgNames({"products"})->Unit(benchmark::kMicrosecond);
 
-class KeepTimes : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double of(const std::string& name) const {
-        auto it = times.find(name);
-        return it == times.end() ? -1 : it->second;
-    }
-    std::map<std::string, double> times;
-};
+void printSummary(const bench::TimesReporter& reporter, const TownPlan& plan) {
+    const std::string load = std::string("BM_LoadTown/") + plan.name + "/running:";
+    const std::string second = std::string("BM_FirstSecond/") + plan.name + "/running:";
+    const double running = reporter.of(load + "1/iterations:10"), resting = reporter.of(load + "0/iterations:10");
+    const double ending = reporter.of(second + "1/iterations:10"), quiet = reporter.of(second + "0/iterations:10");
+    if (running >= 0 && resting >= 0)
+        std::printf("%s town of %d buildings: complete load %.2f ms with %d timers to catch up, %.2f ms at rest: "
+                    "catch-up on load %.2f ms\n",
+                    plan.name, plan.buildings(), running, plan.timers(), resting, running - resting);
+    if (ending >= 0 && quiet >= 0)
+        std::printf("%s town: first second %.2f ms ending them, %.2f ms at rest: ending the timers %.2f ms\n", plan.name,
+                    ending, quiet, ending - quiet);
+}
 
 }  // namespace
 
@@ -336,32 +341,17 @@ int main(int argc, char** argv) {
     eng::Director::getInstance()->setDesignResolutionSize(1280, 720);
     eng::Director::getInstance()->setAnimationInterval(1.0 / 60);
     // The Java side's clock stands at kNow: a stamp of 30 days ago has 30 days elapsed.
-    auto* bridge = eng::JavaBridge::getInstance();
-    bridge->registerStaticMethod(FBJavaLoginClassName, "getCurrentTime", "()Ljava/lang/String;",
-                                 [](const std::vector<std::string>&) { return std::to_string(kNow); });
-    bridge->registerStaticMethod(FBJavaLoginClassName, "timeElapsedSince", "(Ljava/lang/String;)Ljava/lang/String;",
-                                 [](const std::vector<std::string>& a) {
-                                     const long long stamp = a.empty() ? 0 : std::atoll(a[0].c_str());
-                                     return std::to_string(stamp > 0 && kNow > stamp ? kNow - stamp : 0);
-                                 });
+    bench::setClock(kNow, true);
     setUp();
 
     benchmark::Initialize(&argc, argv);
-    KeepTimes reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     dropGameObjects();
 
-    const double running = reporter.of("BM_LoadTown/running:1/iterations:10");
-    const double resting = reporter.of("BM_LoadTown/running:0/iterations:10");
-    const double second = reporter.of("BM_FirstSecond/running:1/iterations:10");
-    const double quiet = reporter.of("BM_FirstSecond/running:0/iterations:10");
-    if (running >= 0 && resting >= 0)
-        std::printf("complete load %.2f ms with %d timers to catch up, %.2f ms at rest: catch-up on load %.2f ms\n",
-                    running, kBuildings, resting, running - resting);
-    if (second >= 0 && quiet >= 0)
-        std::printf("first second %.2f ms ending them, %.2f ms at rest: ending the timers %.2f ms\n", second, quiet,
-                    second - quiet);
+    printSummary(reporter, kBusy);
+    printSummary(reporter, kSites);
     if (!g_setupError.empty()) std::fprintf(stderr, "bench_economy: %s\n", g_setupError.c_str());
     eng::Director::destroyInstance();
     std::error_code ec;

@@ -7,30 +7,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/MainClass.h"
 #include "effects/Feedback.h"
 #include "eng/Backend.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
-#include "eng/JavaBridge.h"
 #include "eng/Log.h"
-#include "persistence/CoreXMLParser.h"
 #include "persistence/DataTransfer.h"
 #include "persistence/SQLHelper.h"
-#include "platform/FacebookInterface.h"
 #include "quests/QuestManager.h"
 #include "state/GameClass.h"
 #include "ui/Hud.h"
 #include "world/Road.h"
 #include "world/World.h"
-
-#ifndef SMOKESTACK_ASSET_DIR_DEFAULT
-#define SMOKESTACK_ASSET_DIR_DEFAULT ""
-#endif
 
 namespace fs = std::filesystem;
 
@@ -54,45 +47,11 @@ std::string g_assets, g_dataDir;
 std::string g_setupError;
 long long g_logLines = 0;
 
-std::string assetDir() {
-    const char* env = std::getenv("SMOKESTACK_ASSET_DIR");
-    return env && *env ? env : SMOKESTACK_ASSET_DIR_DEFAULT;
-}
+using bench::column;
+using bench::dropGameObjects;
+using bench::makeGameObjects;
 
-bool exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK;
-    if (!ok) g_setupError = std::string(err ? err : "?") + " in " + sql.substr(0, 80);
-    sqlite3_free(err);
-    return ok;
-}
-
-std::vector<std::string> column(sqlite3* db, const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return out;
-    while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return out;
-}
-
-void makeGameObjects(bool withMap = true) {
-    MainClass* m = MainClass::getInstance();
-    eng::Director::getInstance()->runWithScene(m);
-    GameComposition parts;
-    parts.world = withMap;
-    parts.clouds = false;
-    parts.notices = true;
-    m->composeGame(parts);
-}
-
-void dropGameObjects() {
-    if (MainClass::hasInstance()) {
-        eng::Director::getInstance()->runWithScene(nullptr);
-        MainClass::destroyInstance();
-    }
-    CoreXMLParser::destroyInstance();
-}
+bool exec(sqlite3* db, const std::string& sql) { return bench::exec(db, sql, g_setupError); }
 
 // A first start from the shipped defaults, then a big town on top of it.
 bool makeLargeSave() {
@@ -102,7 +61,7 @@ bool makeLargeSave() {
         return false;
     }
     g_dataDir = std::string(pattern) + "/";
-    g_assets = assetDir();
+    g_assets = bench::assetDir();
     if (g_assets.empty() || !fs::exists(g_assets + "/XML/GameData.db3")) {
         g_setupError = "no built GameData.db3 (set SMOKESTACK_ASSET_DIR to the build's Resources)";
         return false;
@@ -270,17 +229,6 @@ BENCHMARK(BM_QuickCheckOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRoads)->Arg(1)->Arg(0)->ArgNames({"oneTransaction"})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainSqliteRead)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,28 +236,22 @@ int main(int argc, char** argv) {
     eng::setLogSink([](const std::string&) { ++g_logLines; });
     eng::Director::getInstance()->setBackend(eng::createHeadlessBackend());
     // The Java side's clock: every stamp is "now", so nothing has elapsed.
-    eng::JavaBridge::getInstance()->registerStaticMethod(FBJavaLoginClassName, "getCurrentTime", "()Ljava/lang/String;",
-                                                         [](const std::vector<std::string>&) { return "1700000000"; });
-    eng::JavaBridge::getInstance()->registerStaticMethod(FBJavaLoginClassName, "timeElapsedSince",
-                                                         "(Ljava/lang/String;)Ljava/lang/String;",
-                                                         [](const std::vector<std::string>&) { return "0"; });
+    bench::setClock(1700000000, false);
     makeLargeSave();
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     dropGameObjects();
 
-    auto load = reporter.times.find("BM_CompleteLoad/map:1/iterations:20");
-    auto tables = reporter.times.find("BM_CompleteLoad/map:0/iterations:20");
-    auto plain = reporter.times.find("BM_PlainSqliteRead");
-    if (load != reporter.times.end() && plain != reporter.times.end() && plain->second > 0) {
-        std::printf("complete load %.2f ms, plain SQLite read %.2f ms, ratio %.1f\n", load->second, plain->second,
-                    load->second / plain->second);
-        if (tables != reporter.times.end())
-            std::printf("load without restoring the map %.2f ms, ratio %.1f\n", tables->second,
-                        tables->second / plain->second);
+    const double load = reporter.of("BM_CompleteLoad/map:1/iterations:20");
+    const double tables = reporter.of("BM_CompleteLoad/map:0/iterations:20");
+    const double plain = reporter.of("BM_PlainSqliteRead");
+    if (load >= 0 && plain > 0) {
+        std::printf("complete load %.2f ms, plain SQLite read %.2f ms, ratio %.1f\n", load, plain, load / plain);
+        if (tables >= 0)
+            std::printf("load without restoring the map %.2f ms, ratio %.1f\n", tables, tables / plain);
     }
     else if (!g_setupError.empty())
         std::fprintf(stderr, "bench_load: %s\n", g_setupError.c_str());
