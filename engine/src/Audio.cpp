@@ -17,6 +17,9 @@ constexpr int kChannels = 32;
 
 struct Audio::State {
     std::map<std::string, Mix_Chunk*> chunks;  // by full path
+    // Effect names found on disk, with the search paths' version they were found under: one
+    // sound played by many buildings is looked for once.
+    std::map<std::string, std::pair<unsigned, std::string>> effectPaths;
     Mix_Music* music = nullptr;
     bool musicPaused = false;
     struct Effect {
@@ -126,11 +129,16 @@ void Audio::resumeBackgroundMusic() {
 
 unsigned Audio::playEffect(const std::string& path, bool loop) {
     error_.clear();
-    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    const unsigned version = FileUtils::getInstance()->searchPathsVersion();
+    auto known = st_->effectPaths.find(path);
+    std::string full;
+    if (known != st_->effectPaths.end() && known->second.first == version) full = known->second.second;
+    else full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) {
         error_.fail(path, "sound not found");
         return 0;
     }
+    st_->effectPaths[path] = {version, full};
     State::Effect e;
     e.loop = loop;
     if (device_) {

@@ -30,12 +30,14 @@ FileUtils* FileUtils::getInstance() {
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     search_.clear();
+    ++searchVersion_;
     for (auto& p : paths) addSearchPath(p);
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
     if (path.empty()) return;
     search_.push_back(asFolder(path));
+    ++searchVersion_;
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& file) const {

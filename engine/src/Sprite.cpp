@@ -181,6 +181,7 @@ Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 Ptr<Sprite> Sprite::create() { return make<Sprite>(); }
 
 Ptr<Sprite> Sprite::create(const std::string& path) {
+    if (Texture2D* known = TextureCache::getInstance()->cachedImage(path)) return createWithTexture(known);
     if (FileUtils::getInstance()->isFileExist(path)) {
         Texture2D* tex = TextureCache::getInstance()->addImage(path);
         return tex ? createWithTexture(tex) : nullptr;

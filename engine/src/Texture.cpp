@@ -67,15 +67,28 @@ TextureCache* TextureCache::getInstance() {
     return &cache;
 }
 
+Texture2D* TextureCache::cachedImage(const std::string& path) const {
+    auto name = names_.find(path);
+    if (name == names_.end() || name->second.searchVersion != FileUtils::getInstance()->searchPathsVersion())
+        return nullptr;
+    auto it = textures_.find(name->second.full);
+    return it != textures_.end() && it->second->isLoaded() ? it->second.get() : nullptr;
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
     error_.clear();
+    if (Texture2D* known = cachedImage(path)) return known;
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) {
         error_.fail(path, "picture not found");
         return nullptr;
     }
+    const ResolvedName resolved{FileUtils::getInstance()->searchPathsVersion(), full};
     auto it = textures_.find(full);
-    if (it != textures_.end() && it->second->isLoaded()) return it->second.get();
+    if (it != textures_.end() && it->second->isLoaded()) {
+        names_[path] = resolved;
+        return it->second.get();
+    }
     SDL_Surface* s = IMG_Load(full.c_str());
     if (!s) {
         error_.fail(path, std::string("not a picture we can read (") + IMG_GetError() + ")");
@@ -89,6 +102,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     textures_[full] = t;
+    names_[path] = resolved;
     return t.get();
 }
 
@@ -103,6 +117,9 @@ Texture2D* TextureCache::getTextureForKey(const std::string& path) const {
     return it->second.get();
 }
 
-void TextureCache::removeAll() { textures_.clear(); }
+void TextureCache::removeAll() {
+    textures_.clear();
+    names_.clear();
+}
 
 }  // namespace eng

@@ -100,7 +100,7 @@ public:
             logOnce("SDL_ttf: " + std::string(TTF_GetError()));
             return nullptr;
         }
-        std::string full = resolve(name);
+        std::string full = resolveOnce(name);
         if (full.empty()) {
             logOnce("font " + name + " not found");
             return nullptr;
@@ -118,9 +118,19 @@ public:
     }
 
 private:
+    // Every label names its font: the file is looked for once while the search paths stay.
+    std::string resolveOnce(const std::string& name) {
+        const unsigned version = FileUtils::getInstance()->searchPathsVersion();
+        auto it = resolved_.find(name);
+        if (it != resolved_.end() && it->second.first == version) return it->second.second;
+        std::string full = resolve(name);
+        if (!full.empty()) resolved_[name] = {version, full};
+        return full;
+    }
     void logOnce(const std::string& line) {
         if (warned_.insert(line).second) logWarning("%s", line.c_str());
     }
+    std::map<std::string, std::pair<unsigned, std::string>> resolved_;
     std::map<std::string, TTF_Font*> fonts_;
     std::set<std::string> warned_;
 };
@@ -577,8 +587,9 @@ void Label::draw(Renderer& r, const AffineTransform& toWorld, uint8_t opacity, c
 
 namespace {
 Ptr<SpriteFrame> frameFromFileOrName(const std::string& fileOrFrame) {
-    if (FileUtils::getInstance()->isFileExist(fileOrFrame)) {
-        Texture2D* t = TextureCache::getInstance()->addImage(fileOrFrame);
+    Texture2D* known = TextureCache::getInstance()->cachedImage(fileOrFrame);
+    if (known || FileUtils::getInstance()->isFileExist(fileOrFrame)) {
+        Texture2D* t = known ? known : TextureCache::getInstance()->addImage(fileOrFrame);
         if (!t) return nullptr;
         return SpriteFrame::create(t, Rect(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh())));
     }

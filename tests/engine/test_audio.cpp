@@ -61,6 +61,18 @@ protected:
     Audio* audio = nullptr;
 };
 
+TEST_F(AudioTest, ASoundFoundOnceFollowsTheSearchPaths) {
+    // A sound many buildings play is looked for on disk once; other search paths may not have it.
+    EXPECT_FALSE(audio->init(false));
+    fs::create_directories(root / "silent");
+    for (int again = 0; again < 2; ++again) EXPECT_GT(audio->playEffect("sounds/beep.wav"), 0u);
+    FileUtils::getInstance()->setSearchPaths({(root / "silent").string()});
+    EXPECT_EQ(audio->playEffect("sounds/beep.wav"), 0u);
+    EXPECT_NE(audio->lastError().find("not found"), std::string::npos);
+    FileUtils::getInstance()->setSearchPaths({root.string()});
+    EXPECT_GT(audio->playEffect("sounds/beep.wav"), 0u);
+}
+
 TEST_F(AudioTest, WithoutADeviceEverythingIsSilentButTracked) {
     EXPECT_FALSE(audio->init(false));
     EXPECT_FALSE(audio->hasDevice());

@@ -13,6 +13,7 @@
 #include "eng/Layer.h"
 #include "eng/Renderer.h"
 #include "eng/Sprite.h"
+#include "eng/Widgets.h"
 #include "../support/AssetFixtures.h"
 
 using namespace eng;
@@ -204,6 +205,30 @@ TEST_F(SpriteTest, CreateTakesAFileOrElseAFrameName) {
     EXPECT_FALSE(Sprite::create("neither.png"));
     // One decode per path.
     EXPECT_EQ(TextureCache::getInstance()->addImage("pic.png"), file->getTexture());
+}
+
+TEST_F(SpriteTest, APictureFoundOnceFollowsTheSearchPaths) {
+    // Pictures shared by many nodes are looked up on disk once; a change of search paths must
+    // still find the picture the name means now.
+    writePng(root / "one/same.png", 8, 8, WHITE);
+    writePng(root / "two/same.png", 16, 16, WHITE);
+    for (const auto& [folder, side] : {std::pair<const char*, float>{"one", 8}, {"two", 16}, {"one", 8}}) {
+        FileUtils::getInstance()->setSearchPaths({(root / folder).string()});
+        for (int again = 0; again < 2; ++again) {
+            auto sprite = Sprite::create("same.png");
+            ASSERT_TRUE(sprite) << folder;
+            EXPECT_EQ(sprite->getContentSize(), Size(side, side)) << folder;
+            auto slice = Scale9Sprite::create("same.png");
+            ASSERT_TRUE(slice) << folder;
+            EXPECT_EQ(slice->getContentSize(), Size(side, side)) << folder;
+            EXPECT_EQ(TextureCache::getInstance()->addImage("same.png"), sprite->getTexture()) << folder;
+        }
+    }
+    // Emptied, the cache finds the file again.
+    TextureCache::getInstance()->removeAll();
+    EXPECT_EQ(TextureCache::getInstance()->cachedImage("same.png"), nullptr);
+    fs::remove(root / "one/same.png");
+    EXPECT_FALSE(Sprite::create("same.png"));
 }
 
 // ---------------------------------------------------------------- drawing

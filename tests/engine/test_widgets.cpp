@@ -88,6 +88,22 @@ protected:
 
 // ---------------------------------------------------------------- TrueType labels
 
+TEST_F(WidgetTest, AFontFoundOnceFollowsTheSearchPaths) {
+    // Every label names its font and the file is looked for once; another search path is
+    // another font of the same name.
+    const char* regular = "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf";
+    fs::create_directories(root / "other/fonts");
+    fs::copy_file(regular, root / "other/fonts/Arial Bold.ttf");
+    const float bold = Label::createWithTTF("Hello", kSystemFont, 24)->getContentSize().width;
+    const float serif = Label::createWithTTF("Hello", regular, 24)->getContentSize().width;
+    ASSERT_NE(bold, serif);
+    for (const auto& [folder, width] : {std::pair<fs::path, float>{root, bold}, {root / "other", serif}, {root, bold}}) {
+        FileUtils::getInstance()->setSearchPaths({folder.string()});
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(Label::createWithTTF("Hello", "Arial Bold", 24)->getContentSize().width, width) << folder;
+    }
+}
+
 TEST_F(WidgetTest, FontNamesResolveWithAndWithoutFolderAndExtension) {
     Size want = Label::createWithTTF("Hello", kSystemFont, 24)->getContentSize();
     ASSERT_GT(want.width, 0);

@@ -12,6 +12,9 @@ public:
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path);
     const std::vector<std::string>& getSearchPaths() const { return search_; }
+    // Changes whenever the search paths do: what was found under the old ones may not be
+    // what a name means now.
+    unsigned searchPathsVersion() const { return searchVersion_; }
     // Full path of an existing asset, or "" when none (absolute paths pass through if they exist).
     std::string fullPathForFilename(const std::string& file) const;
     bool isFileExist(const std::string& file) const;
@@ -25,6 +28,7 @@ public:
 private:
     std::vector<std::string> search_;
     std::string writable_;
+    unsigned searchVersion_ = 0;
 };
 
 }  // namespace eng

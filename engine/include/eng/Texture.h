@@ -44,10 +44,18 @@ public:
     Texture2D* addImage(const std::string& path);
     const std::string& lastError() const { return error_.text(); }
     Texture2D* getTextureForKey(const std::string& path) const;
+    // The picture loaded earlier under this very name while the search paths were as they are
+    // now, or null. Touches no file: pictures shared by many nodes are looked up once.
+    Texture2D* cachedImage(const std::string& path) const;
     void removeAll();
 
 private:
+    struct ResolvedName {
+        unsigned searchVersion;
+        std::string full;
+    };
     std::map<std::string, Ptr<Texture2D>> textures_;
+    std::map<std::string, ResolvedName> names_;
     LoadError error_;
 };
 
