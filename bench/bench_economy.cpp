@@ -2,7 +2,8 @@
 // building is loaded beside the same town saved at rest: the difference is the catch-up on
 // load, what rebuilding every session with its elapsed time and its display on the map
 // (countdown, bar, speed-up button, animation) adds to the complete load. Then the first
-// second after the load, in which every timer ends and writes its rows.
+// second after the load, in which every timer ends and writes its rows. (Opening the
+// economy's popups is bench_popups.)
 //
 // Two towns: "busy", every 4 x 4 block of the zone off the main road (182, the most the
 // playable square holds) producing, upgrading, researching a product and an attribute, or
@@ -288,35 +289,10 @@ void BM_FirstSecond(benchmark::State& state, const TownSaves* town) {
     state.counters["timersLeft"] = left;
 }
 
-// Opening the warehouse: its scene file read and bound, one box per product in stock.
-void BM_OpenWarehouse(benchmark::State& state) {
-    if (!g_setupError.empty()) {
-        state.SkipWithError(g_setupError.c_str());
-        return;
-    }
-    GameClass* g = loadGame(g_busy.resting);
-    g->warehouse.clear();
-    const int products = static_cast<int>(state.range(0));
-    for (int i = 0; i < products && i < static_cast<int>(g->products.size()); ++i)
-        g->addToWarehouse(g->products[static_cast<size_t>(i)].productId, 5 + i, false);
-    for (auto _ : state) {
-        g->showPopUp(WAREHOUSE_POPUP);
-        state.PauseTiming();
-        if (!g->popupFor(WAREHOUSE_POPUP)) state.SkipWithError("the warehouse did not open");
-        g->currentPopup = WAREHOUSE_POPUP;
-        g->hidePopUp();
-        eng::Director::getInstance()->stepFrame(false);  // lets the closed popup go
-        state.ResumeTiming();
-    }
-    state.counters["boxes"] = static_cast<double>(g->warehouse.size());
-    dropGameObjects();
-}
-
 BENCHMARK_CAPTURE(BM_LoadTown, busy, &g_busy)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_LoadTown, sites, &g_sites)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_FirstSecond, busy, &g_busy)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_FirstSecond, sites, &g_sites)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_OpenWarehouse)->Arg(0)->Arg(6)->Arg(33)->ArgNames({"products"})->Unit(benchmark::kMicrosecond);
 
 void printSummary(const bench::TimesReporter& reporter, const TownPlan& plan) {
     const std::string load = std::string("BM_LoadTown/") + plan.name + "/running:";
