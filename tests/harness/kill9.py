@@ -671,6 +671,8 @@ class Checker:
         self.k = k
         # The step in flight, or the whole action when its steps are one unit for the player.
         first, self.after = scenario.unit_span(k + 1)
+        self.in_flight = "the step in flight" if first == self.after else \
+            f"the action in flight (steps {first}..{self.after}, judged whole)"
         known = [d for d in dumps[:max(first, 0)] if loaded(d)]
         if not known and not scenario.fresh:
             # Killed before the town loaded: what it shows once loaded is the save it started from.
@@ -855,7 +857,7 @@ class Checker:
                          f"nor the {len(after_r)} after the step in flight" + main_road_note(before_r, have_r))
 
         if old and new:
-            self.add("half", f"the step in flight is half saved: {', '.join(new)} as after it, "
+            self.add("half", f"{self.in_flight} is half saved: {', '.join(new)} as after it, "
                      f"{', '.join(old)} as before it")
 
     def road_problem(self, z, want, have, history):
