@@ -45,6 +45,7 @@ void WarehousePopup::onLoaded() {
     xt->clipOrigin = Vec2(220, 0);
     xt->clipSize = Size(840, Director::getInstance()->getWinSize().height);
     xt->setName("warehouseStrip");
+    xt->setOnMoved([this] { addPicturesNearPage(); });
     strip = xt;
     if (dummyLayer) {
         dummyLayer->addChild(xt);
@@ -109,15 +110,8 @@ Ptr<Node> WarehousePopup::makeBox(int k) {
     valueLabel->setColor(kRed);
     box->addChild(valueLabel, 2);
 
-    const std::string picture =
-        Utility::researchCenterPath + productLine(entry.researchCenter) + "/" + entry.productImage;
-    if (auto pic = Sprite::create(picture)) {
-        const Size s = pic->getContentSize();
-        if (s.width > 0 && s.height > 0)
-            pic->setScale(std::min({1.f, kPictureMaxWidth / s.width, kPictureMaxHeight / s.height}));
-        pic->setPosition(95, 111);
-        box->addChild(pic, 1);
-    }
+    // A page beyond the next one is off screen until the strip has moved next to it.
+    if (page <= pageIndex() + 1) addPicture(box.get(), k);
 
     auto sell = Utility::getInstance()->makeControlButton(Utility::commonAssetsPath + "ok_normal.png",
                                                           Utility::commonAssetsPath + "ok_over.png", Vec2(300, 45),
@@ -129,6 +123,32 @@ Ptr<Node> WarehousePopup::makeBox(int k) {
     sell->setTouchUpInside([this](ControlButton* b) { sellItem(b); });
     box->addChild(sell, 3);
     return box;
+}
+
+void WarehousePopup::addPicture(Node* box, int k) {
+    GameClass* g = game();
+    if (!box || !g || k < 0 || k >= static_cast<int>(g->warehouse.size()) || box->getChildByName(kPictureName)) return;
+    const GameClass::WarehouseProduct& entry = g->warehouse[static_cast<size_t>(k)];
+    const std::string picture =
+        Utility::researchCenterPath + productLine(entry.researchCenter) + "/" + entry.productImage;
+    if (auto pic = Sprite::create(picture)) {
+        const Size s = pic->getContentSize();
+        if (s.width > 0 && s.height > 0)
+            pic->setScale(std::min({1.f, kPictureMaxWidth / s.width, kPictureMaxHeight / s.height}));
+        pic->setPosition(95, 111);
+        pic->setName(kPictureName);
+        box->addChild(pic, 1);
+    }
+}
+
+void WarehousePopup::addPicturesNearPage() {
+    // Decoding every product picture at once made the first opening slow: the pages on
+    // either side of the one shown are enough for the next slide, whichever way it goes.
+    const std::vector<Node*>& boxes = getBoxes();
+    const int page = pageIndex();
+    for (int k = std::max(0, (page - 1) * kBoxesPerPage);
+         k < std::min(static_cast<int>(boxes.size()), (page + 2) * kBoxesPerPage); ++k)
+        addPicture(boxes[static_cast<size_t>(k)], k);
 }
 
 void WarehousePopup::sellItem(ControlButton* sender) {

@@ -33,6 +33,9 @@ public:
     int swipeState() const { return strip ? strip->moveState() : 0; }
     // Four to a page, a partly filled last page counting as one.
     static int pagesFor(int products) { return (products + kBoxesPerPage - 1) / kBoxesPerPage; }
+    // A box's product picture (a child of the box); boxes more than a page away from the one
+    // shown get theirs when the strip comes next to them.
+    static constexpr const char* kPictureName = "productPicture";
 
     int pageCount = 0;
     eng::Label* titalText = nullptr;
@@ -45,6 +48,8 @@ protected:
 
 private:
     eng::Ptr<eng::Node> makeBox(int index);
+    void addPicture(eng::Node* box, int index);
+    void addPicturesNearPage();
 
     BoxStrip* strip = nullptr;
 };

@@ -149,6 +149,43 @@ TEST_F(WarehouseTest, SellingPaysTheWholeStockDeletesItsRowAndRebuildsFromTheFir
     EXPECT_EQ(w->pageIndex(), 0);
 }
 
+TEST_F(WarehouseTest, APictureIsOnItsBoxBeforeItsPageSlidesIn) {
+    // Twelve products, three pages: the third page's pictures wait until the strip stands next to it.
+    std::string sql;
+    for (int k = 0; k < 12; ++k) {
+        const std::string id = "crate" + std::to_string(k);
+        sql += "INSERT INTO Product VALUES ('" + id + "', 'Crate', '" + id + ".png', 'fruit_rnd', 1, 1, 1, 1, 1, 1, '" +
+               id + "_cert', 1, 1, 5, 1, 1, 1, 1, 1, 1, 1);"
+               "INSERT INTO Warehouse VALUES ('" + id + "', 'x', 1, 'x.png', 'fruit_rnd', 5, 1);";
+        fixtures::writePng(extraAssets + Utility::researchCenterPath + "fruit/" + id + ".png", 20, 20, kWhite);
+    }
+    sqlExec(workingCopy(), sql);
+    stock(0);
+    WarehousePopup* w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->getBoxes().size(), 12u);
+    auto pictures = [w](size_t k) {
+        int n = 0;
+        for (Node* c : w->getBoxes()[k]->getChildren()) n += c->getName() == WarehousePopup::kPictureName;
+        return n;
+    };
+    for (size_t k = 0; k < 12; ++k) EXPECT_EQ(pictures(k), k < 8 ? 1 : 0) << k;
+
+    pressTag(w, WarehousePopup::TAG_NEXT);
+    stepSeconds(0.25);
+    ASSERT_EQ(w->pageIndex(), 1);
+    for (size_t k = 0; k < 12; ++k) EXPECT_EQ(pictures(k), 1) << k;
+    // Back and forth, still one picture a box.
+    pressTag(w, WarehousePopup::TAG_PREVIOUS);
+    stepSeconds(0.25);
+    pressTag(w, WarehousePopup::TAG_NEXT);
+    stepSeconds(0.25);
+    pressTag(w, WarehousePopup::TAG_NEXT);
+    stepSeconds(0.25);
+    ASSERT_EQ(w->pageIndex(), 2);
+    for (size_t k = 0; k < 12; ++k) EXPECT_EQ(pictures(k), 1) << k;
+}
+
 TEST_F(WarehouseTest, TheLastSaleLeavesAnEmptyStripAndAnEmptyWarehouseSaysSo) {
     stock(1);
     WarehousePopup* w = open();
