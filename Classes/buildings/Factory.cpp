@@ -266,17 +266,25 @@ void Factory::removeProductionBubble() {
 }
 
 void Factory::productionProgress(float) {
-    GameClass* g = game();
-    for (auto it = batches.begin(); it != batches.end();) {
-        ProductionSession* s = *it;
+    for (ProductionSession* s : batches) {
         s->remaining -= 1;
         remainingSeconds -= 1;
         progressSeconds = remainingSeconds;
-        if (productionLabel) productionLabel->setString(Utility::convertToTimeString(std::max(remainingSeconds, 0)));
+    }
+    if (productionLabel) productionLabel->setString(Utility::convertToTimeString(std::max(remainingSeconds, 0)));
+    finishDueBatches();
+}
+
+void Factory::finishDueBatches() {
+    GameClass* g = game();
+    bool finished = false;
+    for (auto it = batches.begin(); it != batches.end();) {
+        ProductionSession* s = *it;
         if (s->remaining >= 1) {
             ++it;
             continue;
         }
+        finished = true;
         if (g && findProduct(s->productId)) {
             if (QuestManager* q = questManager()) q->updateQuestData(QUEST_PRODUCTION, assignedWorkers, s->productId);
             Utility::saveGame();
@@ -295,7 +303,7 @@ void Factory::productionProgress(float) {
         delete s;
         it = batches.erase(it);
     }
-    if (!batches.empty()) return;
+    if (!finished || !batches.empty()) return;
     unschedule(kProductionTimer);
     removeProductionBubble();
     progressSeconds = 0;
@@ -314,6 +322,9 @@ void Factory::speedUpPressed() {
     g->setPlayerBankMoney(g->getPlayerBankMoney() - s->speedUpCost);
     s->remaining = 0;
     remainingSeconds = 0;
+    // Finished in the action that paid for it: a game killed before the next second must not
+    // keep the payment and run the batch again.
+    finishDueBatches();
 }
 
 void Factory::collectProduction() {

@@ -55,6 +55,8 @@ public:
     // The same for a session rebuilt from the save: no second notification.
     void resumeProductionSession(ProductionSession* session);
     void productionProgress(float dt);
+    // Finishes the batches whose time is up; when none is left, the factory waits for collection.
+    void finishDueBatches();
     void showMiniPopupProduction();
     // The bubble's speed-up: the first batch ends at the next tick, for its price in BM cash.
     void speedUpPressed();

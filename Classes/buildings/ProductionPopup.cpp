@@ -268,6 +268,8 @@ void ProductionPopup::speedupProduction() {
     s->remaining = 0;
     f->remainingSeconds = 0;
     closePopUp();
+    // In the same action as the payment, as the bubble's speed-up does.
+    f->finishDueBatches();
 }
 
 void ProductionPopup::updateInternalTimer(float) {

@@ -5,3 +5,5 @@ using namespace eng;
 Ptr<TutorialScreen> TutorialScreen::create() { return make<TutorialScreen>(); }
 
 TutorialScreen::TutorialScreen() { setName("tutorialScreen"); }
+
+bool TutorialScreen::isShowingPage() const { return isVisibleOnScreen() && getChildrenCount() > 0; }

@@ -520,7 +520,9 @@ bool ResearchPopup::attributeResearchOf(int tag, std::string& productId, std::st
     if (const GameClass::ProductLevelData* d = levelDataOf(position))
         for (const auto& levels : d->attributeLevels)
             if (!levels.empty() && levels.front().attributeName == attributeName(a)) rowTime = levels.front().time;
-    time = level * rowTime;
+    // The row gives the first level's time; each level after takes that much more, as its items
+    // grow (L + 1 times the row's). L times it would make the first level take no time at all.
+    time = (level + 1) * rowTime;
     productId = products[static_cast<size_t>(position)].productId;
     attribute = attributeName(a);
     return true;

@@ -7,6 +7,7 @@
 #include "eng/Director.h"
 #include "eng/Renderer.h"
 #include "state/GameClass.h"
+#include "tutorial/TutorialScreen.h"
 #include "ui/TouchPriority.h"
 
 using namespace eng;
@@ -111,8 +112,10 @@ void XTLayer::xtSwipeGesture(XTTouchDirection direction, float, float) {
     MainClass* m = MainClass::hasInstance() ? MainClass::getInstance() : nullptr;
     if (!m || !m->game) return;
     const int step = m->game->tutorialStep;
-    // The tutorial pages move nothing on a swipe, except the page that teaches it.
-    if (!(step < 0 || step > kTutorialLastStep || step == kTutorialSwipeStep)) return;
+    // The tutorial's pages move nothing on a swipe, except the page that teaches it. A tutorial
+    // step with no page on the screen holds nothing back.
+    const bool tutorialRunning = !(step < 0 || step > kTutorialLastStep || step == kTutorialSwipeStep);
+    if (tutorialRunning && m->tutorialScreen && m->tutorialScreen->isShowingPage()) return;
     if (SwipeOwner* o = owner()) o->swipeCallBack(ownerCodeFor(direction));
 }
 

@@ -118,7 +118,7 @@ TEST_F(FactoryEconomyTest, MaterialBelowWhatABatchNeedsIsRefusedAndNothingChange
     EXPECT_EQ(game->productionMaterial["tea_factory"], 0);
 }
 
-TEST_F(FactoryEconomyTest, TheBubblesSpeedUpEndsTheBatchAtTheNextTickForItsPrice) {
+TEST_F(FactoryEconomyTest, TheBubblesSpeedUpEndsTheBatchInTheSameActionForItsPrice) {
     Factory* f = factoryAt(Vec2(45, 45), 101, 3);
     f->startProductionSession(session(f, 500));
     game->setPlayerBankMoney(2);
@@ -132,6 +132,9 @@ TEST_F(FactoryEconomyTest, TheBubblesSpeedUpEndsTheBatchAtTheNextTickForItsPrice
     ASSERT_NE(f->productionSpeedUpButton, nullptr);
     f->productionSpeedUpButton->activate();
     EXPECT_EQ(game->getPlayerBankMoney(), 7);
+    // Finished with the payment: the save never holds a paid batch as still running.
+    EXPECT_EQ(f->state, PRODUCTION_COMPLETED);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT State FROM Buildings WHERE UID = 101"), "PRODUCTION_COMPLETED");
     f->speedUpPressed();
     EXPECT_EQ(game->getPlayerBankMoney(), 7) << "paid once";
     stepSeconds(1.0);

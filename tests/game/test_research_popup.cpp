@@ -272,16 +272,37 @@ TEST_F(ResearchPopupTest, AnUpwardSwipeTakesTheItemsAndTheResearchStartsWhenThey
     // Saved with the payment, so that a game killed while the icons fly keeps what it paid for.
     EXPECT_EQ(sqlOne(workingCopy(), "SELECT Upgrading, TotalTime FROM ProductCurrentStats WHERE ProductId = "
                                     "'green_tea_product' AND Attribute = 'Packaging'"),
-              "1|120");
+              "1|180");
 
     stepSeconds(5);
     EXPECT_TRUE(game->attributeStats[2].inProgress);
-    EXPECT_GT(game->attributeStats[2].remaining, 110) << "level 2 x 60 s, running since the icons arrived";
+    EXPECT_GT(game->attributeStats[2].remaining, 170) << "level 3 takes 3 x 60 s, running since the icons arrived";
     EXPECT_FALSE(game->isPopupOpen(RESEARCH_POPUP));
     EXPECT_EQ(sqlOne(workingCopy(), "SELECT Upgrading, TotalTime FROM ProductCurrentStats WHERE ProductId = "
                                     "'green_tea_product' AND Attribute = 'Packaging'"),
-              "1|120");
+              "1|180");
     ASSERT_NE(centre()->progressPanel, nullptr);
+}
+
+TEST_F(ResearchPopupTest, EachAttributeLevelTakesTheRowsTimeTimesTheLevelItReaches) {
+    const int cases[][2] = {{0, 60}, {1, 120}, {9, 600}};  // current level, seconds to the next
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        load("INSERT INTO Certificates VALUES ('green_tea_cert', 1);"
+             "UPDATE ProductCurrentStats SET Level = " + std::to_string(c[0]) +
+             " WHERE ProductId = 'green_tea_product' AND Attribute = 'Taste';");
+        ResearchPopup* p = open();
+        ASSERT_NE(p, nullptr);
+        std::string product, attribute;
+        int level = -1, time = -1;
+        ASSERT_TRUE(p->attributeResearchOf(ResearchPopup::rowTag(0, 3), product, attribute, level, time));
+        EXPECT_EQ(product, "green_tea_product");
+        EXPECT_EQ(attribute, "Taste");
+        EXPECT_EQ(level, c[0]);
+        EXPECT_EQ(time, c[1]);
+        game->currentPopup = RESEARCH_POPUP;
+        game->hidePopUp();
+    }
 }
 
 TEST_F(ResearchPopupTest, ClosingTheScreenWhileTheItemsFlyStillStartsThePaidResearch) {

@@ -11,6 +11,7 @@
 #include "buildings/ResearchCenter.h"
 #include "buildings/Residence.h"
 #include "buildings/TrainingCenter.h"
+#include "tutorial/TutorialScreen.h"
 #include "ui/ShopPopup.h"
 #include "ui/XTLayer.h"
 
@@ -447,13 +448,22 @@ TEST_F(ShopTest, ChangingTabInTheMiddleOfAPageMoveLeavesTheShopUsable) {
     EXPECT_EQ(game->buildings[0]->buildingType, "fruit_factory");
 }
 
-TEST_F(ShopTest, ASwipeOverTheStripPagesOnceTheTutorialIsOverOrOnItsSwipePage) {
+TEST_F(ShopTest, ASwipeOverTheStripPagesUnlessATutorialPageOtherThanTheSwipePageIsShown) {
     struct Case {
         int tutorialStep;
+        bool pageShown;
         int pageAfter;
     };
-    for (const Case& c : {Case{3, 0}, Case{8, 1}, Case{40, 1}}) {
+    if (!m->tutorialScreen) {
+        auto t = TutorialScreen::create();
+        m->addChild(t, Z_TUTORIAL);
+        m->tutorialScreen = t.get();
+    }
+    for (const Case& c : {Case{3, true, 0}, Case{3, false, 1}, Case{8, true, 1}, Case{40, false, 1}}) {
+        SCOPED_TRACE(c.tutorialStep);
         game->tutorialStep = c.tutorialStep;
+        m->tutorialScreen->removeAllChildren();
+        if (c.pageShown) m->tutorialScreen->addChild(Node::create());
         ShopPopup* s = open();
         auto* d = director->getTouchDispatcher();
         // 400 points left in 0.2 s: the finger moved left, so the next page.
@@ -464,7 +474,8 @@ TEST_F(ShopTest, ASwipeOverTheStripPagesOnceTheTutorialIsOverOrOnItsSwipePage) {
         }
         d->touchesEnded({{1, Vec2(450, 270)}});
         stepFrames(15);
-        EXPECT_EQ(s->pageIndex, c.pageAfter) << "step " << c.tutorialStep;
+        EXPECT_EQ(s->pageIndex, c.pageAfter) << "step " << c.tutorialStep << (c.pageShown ? " with" : " without")
+                                             << " a tutorial page";
         EXPECT_TRUE(game->buildings.empty()) << "a swipe over a box buys nothing";
         s->removeShopPopup();
     }
