@@ -33,9 +33,12 @@ public:
     std::map<std::string, Node*> members;
 };
 
-// Where the pictures of the screens go: the build folder, for a person to look at.
+// Where the pictures of the screens go: beside the test program in the build folder, for a
+// person to look at, wherever it is run from.
 std::string shotPath(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::current_path() / "screenshots";
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path dir = (ec ? std::filesystem::current_path() : exe.parent_path()) / "screenshots";
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
