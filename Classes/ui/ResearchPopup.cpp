@@ -173,8 +173,10 @@ Ptr<ControlButton> ResearchPopup::createProductBox(int position, int slot, int) 
     const GameClass::CertificateStruct* cert = g->findCertificate(p.rCert);
     const bool unlocked = cert && cert->unlocked;
 
-    auto box = pictureButton(researchPicture("small_box1.png"), researchPicture("small_box1.png"),
-                             researchPicture("small_box2.png"));
+    // Only the faces the box can show are decoded: a researched box wears the research face,
+    // and an unlocked box is never disabled again.
+    const std::string face = researchPicture(unlocked && p.researched ? "small_box1_research.png" : "small_box1.png");
+    auto box = pictureButton(face, face, unlocked ? "" : researchPicture("small_box2.png"));
     box->setTitleForState("", ControlState::Normal);
     box->setTag(position);
     box->setName("researchBox" + std::to_string(position));

@@ -119,6 +119,8 @@ TEST_F(ResearchPopupTest, EachBoxShowsTheFaceOfItsProduct) {
     EXPECT_TRUE(shown(p, "researchCoinButton1"));
     EXPECT_TRUE(shown(p, "researchBmButton1"));
     EXPECT_TRUE(button(p, "researchBox1")->isEnabled());
+    EXPECT_TRUE(showsPicture(button(p, "researchBox0"), "small_box1_research.png"));
+    EXPECT_TRUE(showsPicture(button(p, "researchBox1"), "small_box1.png"));
 
     // The third page: herbal tea's certificate, for BM cash or from the market game.
     p->swipeCallBack(3);
@@ -127,6 +129,10 @@ TEST_F(ResearchPopupTest, EachBoxShowsTheFaceOfItsProduct) {
     ControlButton* box = button(p, "researchBox2");
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isEnabled());
+    Scale9Sprite* grey = box->getBackgroundForState(ControlState::Disabled);
+    ASSERT_TRUE(grey && grey->getSpriteFrame());
+    EXPECT_EQ(grey->getSpriteFrame()->getTexture(),
+              TextureCache::getInstance()->addImage(Utility::researchCenterPath + "small_box2.png"));
     EXPECT_TRUE(shown(p, "certButton2"));
     EXPECT_TRUE(shown(p, "minigameButton2"));
     EXPECT_FALSE(shown(p, "researchCoinButton2"));
