@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "app/MainClass.h"
+#include "eng/Backend.h"
 #include "eng/Director.h"
 #include "eng/JavaBridge.h"
+#include "eng/Log.h"
 #include "persistence/CoreXMLParser.h"
 #include "platform/FacebookInterface.h"
 
@@ -77,6 +79,16 @@ inline void setClock(long long now, bool countElapsed) {
                                      const bool counts = countElapsed && stamp > 0 && now > stamp;
                                      return std::to_string(counts ? now - stamp : 0);
                                  });
+}
+
+// A headless director at the game's design size and frame rate, the game's log lines dropped
+// (they would drown the report), and the Java side's clock at `now`.
+inline void startHeadless(long long now, bool countElapsed) {
+    eng::setLogSink([](const std::string&) {});
+    eng::Director::getInstance()->setBackend(eng::createHeadlessBackend());
+    eng::Director::getInstance()->setDesignResolutionSize(1280, 720);
+    eng::Director::getInstance()->setAnimationInterval(1.0 / 60);
+    setClock(now, countElapsed);
 }
 
 // Keeps each run's time, so that the summary can set one beside another.

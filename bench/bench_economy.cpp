@@ -22,10 +22,8 @@
 #include "app/MainClass.h"
 #include "app/StateDump.h"
 #include "buildings/Building.h"
-#include "eng/Backend.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
-#include "eng/Log.h"
 #include "state/GameClass.h"
 
 namespace fs = std::filesystem;
@@ -311,13 +309,8 @@ void printSummary(const bench::TimesReporter& reporter, const TownPlan& plan) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The game's debug lines would drown the report.
-    eng::setLogSink([](const std::string&) {});
-    eng::Director::getInstance()->setBackend(eng::createHeadlessBackend());
-    eng::Director::getInstance()->setDesignResolutionSize(1280, 720);
-    eng::Director::getInstance()->setAnimationInterval(1.0 / 60);
     // The Java side's clock stands at kNow: a stamp of 30 days ago has 30 days elapsed.
-    bench::setClock(kNow, true);
+    bench::startHeadless(kNow, true);
     setUp();
 
     benchmark::Initialize(&argc, argv);

@@ -20,10 +20,8 @@
 #include "app/MainClass.h"
 #include "buildings/Factory.h"
 #include "buildings/ResearchCenter.h"
-#include "eng/Backend.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
-#include "eng/Log.h"
 #include "eng/Texture.h"
 #include "state/GameClass.h"
 #include "ui/ResearchPopup.h"
@@ -200,12 +198,7 @@ BENCHMARK_CAPTURE(BM_OpenPopup, warehouse, &kWarehouse)->Arg(1)->Arg(0)->ArgName
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The game's debug lines would drown the report.
-    eng::setLogSink([](const std::string&) {});
-    eng::Director::getInstance()->setBackend(eng::createHeadlessBackend());
-    eng::Director::getInstance()->setDesignResolutionSize(1280, 720);
-    eng::Director::getInstance()->setAnimationInterval(1.0 / 60);
-    bench::setClock(kNow, true);
+    bench::startHeadless(kNow, true);
     const std::string assets = bench::assetDir();
     if (assets.empty() || !fs::exists(assets + "/XML/GameData.db3"))
         g_setupError = "no built GameData.db3 (set SMOKESTACK_ASSET_DIR to the build's Resources)";
