@@ -133,7 +133,8 @@ Ptr<Node> ProductionPopup::createProductBox(int index, int) {
     const std::string rc = Utility::researchCenterPath;
     auto box = ControlButton::create(Scale9Sprite::create(rc + "small_box1.png").get());
     box->setBackgroundForState(Scale9Sprite::create(rc + "small_box1.png"), ControlState::Highlighted);
-    box->setBackgroundForState(Scale9Sprite::create(rc + "small_box2.png"), ControlState::Disabled);
+    // Only a product not researched shows the grey face: a researched one's box stays enabled.
+    if (!p.researched) box->setBackgroundForState(Scale9Sprite::create(rc + "small_box2.png"), ControlState::Disabled);
     box->setAdjustBackgroundImage(false);
     box->setZoomOnTouchDown(false);
     box->setPreferredSize(Size(kBoxSize, kBoxSize));

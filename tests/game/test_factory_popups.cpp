@@ -11,6 +11,7 @@
 #include "buildings/ProductionPopup.h"
 #include "buildings/UpgradePopup.h"
 #include "eng/SceneReader.h"
+#include "eng/Texture.h"
 #include "ui/BoxStrip.h"
 #include "ui/ShopPopup.h"
 
@@ -405,6 +406,10 @@ TEST_F(FactoryPopupTest, AProductNotResearchedShowsGreyWithoutPrices) {
     auto* box = named<ControlButton>("productBox1");
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isEnabled());
+    Scale9Sprite* grey = box->getBackgroundForState(ControlState::Disabled);
+    ASSERT_TRUE(grey && grey->getSpriteFrame());
+    EXPECT_EQ(grey->getSpriteFrame()->getTexture(),
+              TextureCache::getInstance()->addImage(Utility::researchCenterPath + "small_box2.png"));
     shoot("production_popup_not_researched.png");
 }
 
