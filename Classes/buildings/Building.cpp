@@ -655,20 +655,26 @@ void Building::addConstructionClip() {
     Building* self = this;
     schedule([self](float dt) { self->constructionProgress(dt); }, kConstructionTimer, 1.0f);
 
+    auto button = makeSpeedUpButton("speedUpButton", speedUpCost, 16, [self] { self->Building::speedUpPressed(); });
+    button->setPosition(Vec2(0, 310));
+    site->addChild(button, 10);
+    speedUpButton = button;
+}
+
+Ptr<ControlButton> Building::makeSpeedUpButton(const std::string& name, int price, float fontSize,
+                                               std::function<void()> onPress) {
     auto button = ControlButton::create(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_normal.png"));
     button->setBackgroundForState(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_active.png"),
                                   ControlState::Highlighted);
     button->setAdjustBackgroundImage(false);
-    button->setPosition(Vec2(0, 310));
-    button->setName("speedUpButton");
-    button->setTouchPriority(touchpriority::kMapButton);  // behind any popup and the HUD
-    auto price = Label::createWithTTF(std::to_string(speedUpCost), "Arial Bold.ttf", 16);
-    price->setColor(Color3B::BLACK);
-    price->setPosition(Vec2(62, 33));
-    button->addChild(price, 1);
-    button->setTouchUpInside([self](ControlButton*) { self->Building::speedUpPressed(); });
-    site->addChild(button, 10);
-    speedUpButton = button;
+    button->setName(name);
+    button->setTouchPriority(touchpriority::kMapButton);
+    auto label = Label::createWithTTF(std::to_string(price), "Arial Bold.ttf", fontSize);
+    label->setColor(Color3B::BLACK);
+    label->setPosition(Vec2(62, 33));
+    button->addChild(label, 1);
+    button->setTouchUpInside([onPress = std::move(onPress)](ControlButton*) { onPress(); });
+    return button;
 }
 
 float Building::siteScaleFor(int rows, int columns, float tileWidth, float siteWidth) {

@@ -3,6 +3,7 @@
 // table-driven state machine, dragging and flipping, and the activities every kind shares
 // (construction site, repair, demolition). The kinds (Factory, ResearchCenter,
 // TrainingCenter, Residence, RecreationStructure) add their own states' work on top.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -84,6 +85,10 @@ public:
                                               bool mirrored);
     eng::Ptr<eng::Sprite> createWalkingAnimationClip(const std::string& prefixOut, const std::string& prefixBack,
                                                      const eng::Vec2& from, const eng::Vec2& to, int frames);
+    // The speed-up button of an activity on the map: the lightning picture with its BM-cash price,
+    // taking taps at the map-button priority (behind any popup and the HUD).
+    static eng::Ptr<eng::ControlButton> makeSpeedUpButton(const std::string& name, int price, float fontSize,
+                                                          std::function<void()> onPress);
     void constructionProgress(float dt);
     void constructionComplete();
     // Construction speed-up: a fixed BM-cash price whatever time is left.

@@ -234,20 +234,10 @@ void Factory::showMiniPopupProduction() {
     const float barX = bubble->getContentSize().width > 0 ? bubble->getContentSize().width / 2 : 85;
     addLoadingBar(barHolder, label, Vec2(barX, 40), static_cast<float>(remainingSeconds), startPercent);
 
-    auto button = ControlButton::create(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_normal.png"));
-    button->setBackgroundForState(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_active.png"),
-                                  ControlState::Highlighted);
-    button->setAdjustBackgroundImage(false);
-    button->setPosition(Vec2(87, 153));
-    button->setName("productionSpeedUpButton");
-    button->setTouchPriority(touchpriority::kMapButton);
     const int price = batches.empty() ? currentSpeedUpCost : batches.front()->speedUpCost;
-    auto priceLabel = Label::createWithTTF(std::to_string(price), "Arial Bold.ttf", 20);
-    priceLabel->setColor(Color3B::BLACK);
-    priceLabel->setPosition(Vec2(62, 33));
-    button->addChild(priceLabel, 1);
     Factory* self = this;
-    button->setTouchUpInside([self](ControlButton*) { self->speedUpPressed(); });
+    auto button = makeSpeedUpButton("productionSpeedUpButton", price, 20, [self] { self->speedUpPressed(); });
+    button->setPosition(Vec2(87, 153));
     bubble->addChild(button, 10);
     productionSpeedUpButton = button;
 }
@@ -463,18 +453,8 @@ void Factory::addUpgradationClip() {
     Factory* self = this;
     schedule([self](float dt) { self->upgradationProgress(dt); }, kUpgradeTimer, 1.0f);
 
-    auto button = ControlButton::create(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_normal.png"));
-    button->setBackgroundForState(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_active.png"),
-                                  ControlState::Highlighted);
-    button->setAdjustBackgroundImage(false);
-    button->setName("upgradeSpeedUpButton");
-    button->setTouchPriority(touchpriority::kMapButton);
+    auto button = makeSpeedUpButton("upgradeSpeedUpButton", upgradeCost, 20, [self] { self->speedupUpgrade(); });
     button->setPosition(Vec2(0, kUpgradeBarY + 60));
-    auto price = Label::createWithTTF(std::to_string(upgradeCost), "Arial Bold.ttf", 20);
-    price->setColor(Color3B::BLACK);
-    price->setPosition(Vec2(62, 33));
-    button->addChild(price, 1);
-    button->setTouchUpInside([self](ControlButton*) { self->speedupUpgrade(); });
     holder->addChild(button, 10);
     upgradeSpeedUpButton = button;
     // Finished while the game was closed: done at the first tick.

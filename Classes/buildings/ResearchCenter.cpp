@@ -325,21 +325,14 @@ void ResearchCenter::showProgressPanel(bool forAttribute, int secondsLeft, int t
     const float startPercent = total > 0 ? done * 100.0f / total : 100.0f;
     addLoadingBar(panel, label, Vec2(0, 240), static_cast<float>(secondsLeft), startPercent);
 
-    auto button = ControlButton::create(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_normal.png"));
-    button->setBackgroundForState(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_active.png"),
-                                  ControlState::Highlighted);
-    button->setAdjustBackgroundImage(false);
+    ResearchCenter* self = this;
+    auto button = makeSpeedUpButton(forAttribute ? "attributeSpeedUpButton" : "researchSpeedUpButton", price, 20,
+                                    [self, forAttribute] {
+                                        if (forAttribute) self->attrSpeedUpPressed();
+                                        else self->speedUpPressed();
+                                    });
     button->setTag(10);
     button->setPosition(Vec2(0, 310));
-    button->setName(forAttribute ? "attributeSpeedUpButton" : "researchSpeedUpButton");
-    button->setTouchPriority(touchpriority::kMapButton);
-    auto priceLabel = Label::createWithTTF(std::to_string(price), "Arial Bold.ttf", 20);
-    priceLabel->setColor(Color3B::BLACK);
-    priceLabel->setPosition(Vec2(62, 33));
-    button->addChild(priceLabel, 1);
-    ResearchCenter* self = this;
-    if (forAttribute) button->setTouchUpInside([self](ControlButton*) { self->attrSpeedUpPressed(); });
-    else button->setTouchUpInside([self](ControlButton*) { self->speedUpPressed(); });
     panel->addChild(button, 10);
     panelSpeedUpButton = button;
 }

@@ -100,20 +100,10 @@ void TrainingCenter::showMiniPopupTraining() {
     const float startPercent = total > 0 ? progressSeconds * 100.0f / total : 100.0f;
     addLoadingBar(bubble, label, Vec2(0, 240), static_cast<float>(trainingRemaining), startPercent);
 
-    auto button = ControlButton::create(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_normal.png"));
-    button->setBackgroundForState(Scale9Sprite::create(Utility::commonAssetsPath + "speedup_icon_active.png"),
-                                  ControlState::Highlighted);
-    button->setAdjustBackgroundImage(false);
-    button->setPosition(Vec2(0, 310));
-    button->setName("trainingSpeedUpButton");
-    button->setTouchPriority(touchpriority::kMapButton);
     const int price = trainingBatches.empty() ? 0 : trainingBatches.front()->speedUpCost;
-    auto priceLabel = Label::createWithTTF(std::to_string(price), "Arial Bold.ttf", 16);
-    priceLabel->setColor(Color3B::BLACK);
-    priceLabel->setPosition(Vec2(62, 33));
-    button->addChild(priceLabel, 1);
     TrainingCenter* self = this;
-    button->setTouchUpInside([self](ControlButton*) { self->speedUpPressed(); });
+    auto button = makeSpeedUpButton("trainingSpeedUpButton", price, 16, [self] { self->speedUpPressed(); });
+    button->setPosition(Vec2(0, 310));
     bubble->addChild(button, 10);
     trainingSpeedUpButton = button;
 }
