@@ -37,6 +37,17 @@ const GameClass::ShopBuildingData* findShopRecord(const std::string& type) {
     return nullptr;
 }
 
+void addAnimationStep(std::vector<eng::Ptr<eng::FiniteTimeAction>>& steps, const eng::Ptr<eng::Animation>& a, float seconds,
+                      unsigned times) {
+    if (times == 0) return;
+    if (a && !a->getFrames().empty()) {
+        eng::Ptr<eng::FiniteTimeAction> one = eng::Animate::create(a);
+        steps.push_back(times == 1 ? one : eng::Ptr<eng::FiniteTimeAction>(eng::Repeat::create(one, times)));
+    } else {
+        steps.push_back(eng::DelayTime::create(seconds * static_cast<float>(times)));
+    }
+}
+
 void ensureSheet(const std::string& plistPath) {
     auto* cache = eng::SpriteFrameCache::getInstance();
     if (!cache->isPlistLoaded(plistPath)) cache->addSpriteFramesWithFile(plistPath);

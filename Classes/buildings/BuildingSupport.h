@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/Action.h"
 #include "eng/Types.h"
 #include "state/GameClass.h"
 
@@ -31,6 +32,11 @@ SQLHelper* sqlHelper();
 
 // The shop record of a type, searched in the kind's list (null when none matches).
 const GameClass::ShopBuildingData* findShopRecord(const std::string& type);
+
+// Appends to `steps` the animation played `times` times, or, while its frames are missing, a
+// wait as long as it would have lasted (so an activity lasts as long with or without its art).
+void addAnimationStep(std::vector<eng::Ptr<eng::FiniteTimeAction>>& steps, const eng::Ptr<eng::Animation>& a,
+                      float seconds, unsigned times);
 
 // Loads a sprite sheet into the frame cache once.
 void ensureSheet(const std::string& plistPath);

@@ -417,18 +417,9 @@ void Factory::addUpgradationClip() {
         slot = sprite.get();
         // Missing frames keep their time, so the scaffold stays up as long with or without the art.
         std::vector<Ptr<FiniteTimeAction>> steps;
-        auto play = [&steps](const Ptr<Animation>& a, float seconds, unsigned times) {
-            if (times == 0) return;
-            if (a && !a->getFrames().empty()) {
-                Ptr<FiniteTimeAction> one = Animate::create(a);
-                steps.push_back(times == 1 ? one : Ptr<FiniteTimeAction>(Repeat::create(one, times)));
-            } else {
-                steps.push_back(DelayTime::create(seconds * static_cast<float>(times)));
-            }
-        };
-        play(l.appear, 0.6f, 1);
-        play(l.loop, 0.9f, static_cast<unsigned>(remaining));
-        play(l.vanish, 0.6f, 1);
+        addAnimationStep(steps, l.appear, 0.6f, 1);
+        addAnimationStep(steps, l.loop, 0.9f, static_cast<unsigned>(remaining));
+        addAnimationStep(steps, l.vanish, 0.6f, 1);
         sprite->runAction(Sequence::create(steps));
     };
     make(back, -1, upgradeBack, "upgradeBack");

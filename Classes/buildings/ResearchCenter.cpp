@@ -29,17 +29,6 @@ std::vector<std::string> formatNames(const char* fmt, int frames) {
     return names;
 }
 
-// Plays the animation, or waits as long as it would have lasted while its frames are missing.
-void addStep(std::vector<Ptr<FiniteTimeAction>>& steps, const Ptr<Animation>& a, float seconds, unsigned times) {
-    if (times == 0) return;
-    if (a && !a->getFrames().empty()) {
-        Ptr<FiniteTimeAction> one = Animate::create(a);
-        steps.push_back(times == 1 ? one : Ptr<FiniteTimeAction>(Repeat::create(one, times)));
-    } else {
-        steps.push_back(DelayTime::create(seconds * static_cast<float>(times)));
-    }
-}
-
 }  // namespace
 
 Ptr<ResearchCenter> ResearchCenter::create() {
@@ -313,9 +302,9 @@ void ResearchCenter::showProgressPanel(bool forAttribute, int secondsLeft, int t
     flask->setName("researchFlask");
     panel->addChild(flask, 5);
     std::vector<Ptr<FiniteTimeAction>> steps;
-    addStep(steps, appear, 5.0f / 15, 1);
-    addStep(steps, loop, 0.9f, static_cast<unsigned>(secondsLeft / 0.9f));
-    addStep(steps, vanish, 5.0f / 15, 1);
+    addAnimationStep(steps, appear, 5.0f / 15, 1);
+    addAnimationStep(steps, loop, 0.9f, static_cast<unsigned>(secondsLeft / 0.9f));
+    addAnimationStep(steps, vanish, 5.0f / 15, 1);
     flask->runAction(Sequence::create(steps));
 
     auto label = Label::createWithTTF("-", "Arial Bold", 15);
