@@ -287,16 +287,18 @@ void BM_FirstSecond(benchmark::State& state, const TownSaves* town) {
     state.counters["timersLeft"] = left;
 }
 
-BENCHMARK_CAPTURE(BM_LoadTown, busy, &g_busy)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_LoadTown, sites, &g_sites)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_FirstSecond, busy, &g_busy)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_FirstSecond, sites, &g_sites)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_LoadTown, busy, &g_busy)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_LoadTown, sites, &g_sites)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_FirstSecond, busy, &g_busy)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_FirstSecond, sites, &g_sites)->Arg(1)->Arg(0)->ArgNames({"running"})->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void printSummary(const bench::TimesReporter& reporter, const TownPlan& plan) {
     const std::string load = std::string("BM_LoadTown/") + plan.name + "/running:";
     const std::string second = std::string("BM_FirstSecond/") + plan.name + "/running:";
-    const double running = reporter.of(load + "1/iterations:10"), resting = reporter.of(load + "0/iterations:10");
-    const double ending = reporter.of(second + "1/iterations:10"), quiet = reporter.of(second + "0/iterations:10");
+    // The medians of five runs: one disturbed run on a shared machine does not move them.
+    auto median = [&](const std::string& name) { return reporter.of(name + "/iterations:10/repeats:5_median"); };
+    const double running = median(load + "1"), resting = median(load + "0");
+    const double ending = median(second + "1"), quiet = median(second + "0");
     if (running >= 0 && resting >= 0)
         std::printf("%s town of %d buildings: complete load %.2f ms with %d timers to catch up, %.2f ms at rest: "
                     "catch-up on load %.2f ms\n",
