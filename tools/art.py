@@ -42,6 +42,8 @@ at SS times that size and scales down at the end.
 
 import math
 import os
+import struct
+import zlib
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
@@ -74,6 +76,30 @@ _font_files = {
     "Marker Felt": "Marker Felt.ttf",
 }
 _font_cache = {}
+
+
+def save_png(img, path, level=6):
+    """Writes img as a PNG whose rows carry no filter. Pillow picks a filter for every row, and
+    the game decodes those files several times slower (a 1100 x 620 frame: 8.7 ms against
+    2.7 ms), while these come out about as small. Modes other than RGBA, RGB, LA and L go
+    through Pillow."""
+    kinds = {"RGBA": (6, 4), "RGB": (2, 3), "LA": (4, 2), "L": (0, 1)}
+    if img.mode not in kinds:
+        img.save(path, optimize=True)
+        return
+    colour, channels = kinds[img.mode]
+    w, h = img.size
+    raw, stride = img.tobytes(), w * channels
+    rows = b"".join(b"\x00" + raw[y * stride:(y + 1) * stride] for y in range(h))
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, colour, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(rows, level)))
+        f.write(chunk(b"IEND", b""))
 
 
 def use_fonts(directory):

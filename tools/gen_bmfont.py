@@ -64,7 +64,7 @@ def build(out):
     page = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     for code, (x, y, w, h) in rects.items():
         page.paste(frames[code], (x, y))
-    page.save(os.path.join(folder, "font.png"), optimize=True)
+    art.save_png(page, os.path.join(folder, "font.png"))
 
     lines = [
         'info face="%s" size=%d bold=1 italic=0 charset="" unicode=1 stretchH=100 smooth=1 aa=1 '

@@ -755,9 +755,9 @@ def run_job(job):
     paths = job_outputs(job)
     full = os.path.join(_OUT, paths[0])
     os.makedirs(os.path.dirname(full), exist_ok=True)
-    pic.result().save(full, compress_level=7)
+    art.save_png(pic.result(), full)
     if len(paths) > 1:
-        pic.result(flipped=True).save(os.path.join(_OUT, paths[1]), compress_level=7)
+        art.save_png(pic.result(flipped=True), os.path.join(_OUT, paths[1]))
     return job[-1]
 
 

@@ -99,12 +99,12 @@ def build(out):
 
     # Touch area: drawn at opacity 0, so only its size matters; opaque white
     # keeps it usable as a visible 9-slice too.
-    Image.new("RGBA", (32, 32), (255, 255, 255, 255)).save(os.path.join(common, "empty_bg.png"))
-    ok_normal.save(os.path.join(common, "ok_normal.png"), optimize=True)
-    ok_over.save(os.path.join(common, "ok_over.png"), optimize=True)
-    wide_button(art.GREY, POPUP_WIDE).save(os.path.join(common, "ok_disable.png"), optimize=True)
-    close_button(art.RED).save(os.path.join(common, "close_normal.png"), optimize=True)
-    close_button(art.RED_OVER).save(os.path.join(common, "close_over.png"), optimize=True)
+    art.save_png(Image.new("RGBA", (32, 32), (255, 255, 255, 255)), os.path.join(common, "empty_bg.png"))
+    art.save_png(ok_normal, os.path.join(common, "ok_normal.png"))
+    art.save_png(ok_over, os.path.join(common, "ok_over.png"))
+    art.save_png(wide_button(art.GREY, POPUP_WIDE), os.path.join(common, "ok_disable.png"))
+    art.save_png(close_button(art.RED), os.path.join(common, "close_normal.png"))
+    art.save_png(close_button(art.RED_OVER), os.path.join(common, "close_over.png"))
 
 
 def main():

@@ -606,10 +606,10 @@ def main():
     pics = common_pictures()
     assert sorted(pics) == sorted(common_pictures_names())
     for name, im in pics.items():
-        im.save(os.path.join(common, name), optimize=True)
+        art.save_png(im, os.path.join(common, name))
     gdir = os.path.join(a.out, IMAGES, "game_assets")
     os.makedirs(gdir, exist_ok=True)
-    production_icon().save(os.path.join(gdir, "production_icon.png"), optimize=True)
+    art.save_png(production_icon(), os.path.join(gdir, "production_icon.png"))
 
 
 if __name__ == "__main__":

@@ -654,7 +654,7 @@ def _init(out, fonts):
 def _save(rel, im):
     path = os.path.join(_OUT, IMAGES, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    im.save(path, compress_level=7)
+    art.save_png(im, path)
 
 
 def run_job(job):

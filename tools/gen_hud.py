@@ -684,7 +684,7 @@ def main():
     for n, im in pics.items():
         path = os.path.join(a.out, IMAGES, n)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        im.save(path, optimize=True)
+        art.save_png(im, path)
 
 
 if __name__ == "__main__":

@@ -554,16 +554,16 @@ def job(args):
     folder = os.path.join(_OUT, IMAGES, "game_assets", ZONES[zone])
     os.makedirs(folder, exist_ok=True)
     if what == "tiles":
-        tileset(PALETTES[zone], zone).save(os.path.join(folder, "ground_tiles.png"), optimize=True)
+        art.save_png(tileset(PALETTES[zone], zone), os.path.join(folder, "ground_tiles.png"))
         with open(os.path.join(folder, "tile_map.tmx"), "w", encoding="utf-8") as f:
             f.write(tmx_text(zone))
         return
     x0, y0 = QUARTERS[n]
     box = (x0, y0, HALF_W, HALF_H)
     if what == "border":
-        draw_border(zone, box).save(os.path.join(folder, "tile_map_80_%02d.png" % n), compress_level=6)
+        art.save_png(draw_border(zone, box), os.path.join(folder, "tile_map_80_%02d.png" % n))
     else:
-        draw_effect(zone, box).save(os.path.join(folder, "tile_effect_%02d.png" % n), compress_level=6)
+        art.save_png(draw_effect(zone, box), os.path.join(folder, "tile_effect_%02d.png" % n))
 
 
 def main():

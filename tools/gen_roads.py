@@ -178,8 +178,8 @@ def main():
     os.makedirs(g, exist_ok=True)
     sheet.write_sheet(road_frames(), os.path.join(g, "road_sprites.plist"))
     for name, (r, c) in PATCHES.items():
-        patch(r, c, True).save(os.path.join(g, "tile_%s_green.png" % name), optimize=True)
-        patch(r, c, False).save(os.path.join(g, "tile_%s_red.png" % name), optimize=True)
+        art.save_png(patch(r, c, True), os.path.join(g, "tile_%s_green.png" % name))
+        art.save_png(patch(r, c, False), os.path.join(g, "tile_%s_red.png" % name))
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@ import os
 from xml.sax.saxutils import escape
 
 from PIL import Image
+import art
 
 PAD = 2
 
@@ -85,7 +86,7 @@ def write_sheet(frames, plist_path, pad=PAD):
         sheet.paste(frames[n], (x, y))
     png_name = os.path.splitext(os.path.basename(plist_path))[0] + ".png"
     os.makedirs(os.path.dirname(plist_path) or ".", exist_ok=True)
-    sheet.save(os.path.join(os.path.dirname(plist_path), png_name), optimize=True)
+    art.save_png(sheet, os.path.join(os.path.dirname(plist_path), png_name))
     with open(plist_path, "w", encoding="utf-8") as f:
         f.write(plist_text(rects, png_name, (width, height)))
     return rects
