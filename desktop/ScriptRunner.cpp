@@ -240,7 +240,7 @@ bool ScriptRunner::startStep(const Step& s) {
         }
         const float r0 = 80;
         const int n = 20;
-        gesture_ = Gesture{{1, 2}, n, 0, [c, f, r0, n](size_t finger, long long i) {
+        gesture_ = Gesture{{1, 2}, n, 0, [c, f, r0](size_t finger, long long i) {
                                float r = r0 * (1 + (f - 1) * static_cast<float>(i) / n);
                                return finger == 0 ? c - Vec2(r, 0) : c + Vec2(r, 0);
                            }};

@@ -122,7 +122,6 @@ private:
     float scaleBeforeZoom_[2] = {1, 1};
     bool zoomed_ = false;
     Label* title_ = nullptr;
-    Node* currentBg_ = nullptr;
     bool enabled_ = true, highlighted_ = false, adjust_ = true, zoomOnTouchDown_ = true, inside_ = false;
     Size preferred_;
     std::function<void(ControlButton*)> onUp_, onDown_;
