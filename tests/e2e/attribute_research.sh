@@ -4,18 +4,10 @@
 # the swipe is the player's), the research runs, goes on across a restart and raises the level.
 source "$(dirname "$0")/common.bash"
 rnd='[b for b in d["buildings"] if b["type"] == "fruit_rnd"][0]'
-run_script "
-press playButton
-wait 1
-quit"
+first_start
 # Apple juice researched, and three citric acids dropped by earlier batches.
-/usr/bin/python3 - "$E2E_DATA/GameData.db3" <<'PY'
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1])
-db.execute("UPDATE Certificates SET ResearchDone = 1 WHERE CertId = 'apple_juice_cert'")
-db.execute("UPDATE Inventory SET ItemCount = 3 WHERE ItemId = 'citric_acid'")
-db.commit()
-PY
+edit_save "UPDATE Certificates SET ResearchDone = 1 WHERE CertId = 'apple_juice_cert'" \
+  "UPDATE Inventory SET ItemCount = 3 WHERE ItemId = 'citric_acid'"
 
 stat() {
   /usr/bin/python3 -c "import sqlite3,sys; print('|'.join(map(str, sqlite3.connect(sys.argv[1]).execute(

@@ -27,3 +27,22 @@ if not ok:
 print("ok:", sys.argv[3])
 PY
 }
+
+# first_start: the first start of a new game (the shipped save copied and filled), then quit.
+first_start() {
+  run_script "
+press playButton
+wait 1
+quit"
+}
+
+# edit_save SQL...: runs each statement on the save and commits, as a player editing it by hand.
+edit_save() {
+  /usr/bin/python3 - "$E2E_DATA/GameData.db3" "$@" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+for statement in sys.argv[2:]:
+    db.execute(statement)
+db.commit()
+PY
+}

@@ -3,18 +3,10 @@
 # ring, a batch of apple juice bought for coins, the batch resumed after a restart, collected
 # into the warehouse with its row, and one unit of material used.
 source "$(dirname "$0")/common.bash"
-run_script "
-press playButton
-wait 1
-quit"
+first_start
 
 # The first product of the line is researched.
-/usr/bin/python3 - "$E2E_DATA/GameData.db3" <<'PY'
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1])
-db.execute("UPDATE Certificates SET ResearchDone = 1 WHERE CertId = 'apple_juice_cert'")
-db.commit()
-PY
+edit_save "UPDATE Certificates SET ResearchDone = 1 WHERE CertId = 'apple_juice_cert'"
 
 # The map is dragged down so that the whole ring stands below the HUD.
 run_script "

@@ -3,26 +3,17 @@
 # product research bought for coins and twenty workers put in training, both going on after a
 # restart, both sped up for BM cash, and what they gave still there after another restart.
 source "$(dirname "$0")/common.bash"
-run_script "
-press playButton
-wait 1
-quit"
+first_start
 
 # Past the tutorial; thirty workers in the factory, a training centre of its line, the second
 # product's certificate won.
-/usr/bin/python3 - "$E2E_DATA/GameData.db3" <<'PY'
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1])
-db.execute("UPDATE FreeCash SET Value = '40' WHERE FreeCashId = 'tutorialInProgress'")
-db.execute("UPDATE PlayerHUD SET TotalWorkers = 50, AssignedWorkers = 30, BMCash = 60")
-db.execute("UPDATE Buildings SET AssignedWorkers = 30, TrainedWorkers = 0 WHERE Type = 'fruit_factory'")
-db.execute("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, World) "
-           "VALUES (131, 'fruit_training', 5852, -1, 'CONSTRUCTED', 0, '0', 0)")
-db.execute("UPDATE UniqueCounters SET Count = 31 WHERE World = 0")
-db.execute("DELETE FROM Certificates")
-db.execute("INSERT INTO Certificates VALUES ('apple_juice_cert', 1), ('fruit_jam_cert', 0)")
-db.commit()
-PY
+edit_save "UPDATE FreeCash SET Value = '40' WHERE FreeCashId = 'tutorialInProgress'" \
+  "UPDATE PlayerHUD SET TotalWorkers = 50, AssignedWorkers = 30, BMCash = 60" \
+  "UPDATE Buildings SET AssignedWorkers = 30, TrainedWorkers = 0 WHERE Type = 'fruit_factory'" \
+  "INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, World) VALUES (131, 'fruit_training', 5852, -1, 'CONSTRUCTED', 0, '0', 0)" \
+  "UPDATE UniqueCounters SET Count = 31 WHERE World = 0" \
+  "DELETE FROM Certificates" \
+  "INSERT INTO Certificates VALUES ('apple_juice_cert', 1), ('fruit_jam_cert', 0)"
 
 run_script "
 press playButton

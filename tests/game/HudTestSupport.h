@@ -66,6 +66,23 @@ protected:
         java->clearCalls();
     }
 
+    // Drops the game, writes a save from the shipped schema holding `sql`, and loads it as a
+    // start does (without the clouds).
+    void reloadFrom(const std::string& sql) {
+        shutDownGame();
+        std::filesystem::remove(workingCopy());
+        ASSERT_TRUE(testdb::makeDatabase(workingCopy()));
+        sqlExec(workingCopy(), sql);
+        m = MainClass::getInstance();
+        director->runWithScene(m);
+        GameComposition parts;
+        parts.notices = true;
+        parts.clouds = false;
+        game = m->composeGame(parts);
+        hud = m->hud;
+        game->parseGameData();
+    }
+
     void TearDown() override {
         if (MainClass::hasInstance() && m->game) m->game->buildings.clear();
         kept.clear();

@@ -34,17 +34,7 @@ protected:
 
     // The game loaded from a save holding the catalogue above and `rows`.
     void load(const std::string& rows) {
-        shutDownGame();
-        std::filesystem::remove(workingCopy());
-        ASSERT_TRUE(testdb::makeDatabase(workingCopy()));
-        sqlExec(workingCopy(), std::string(kCatalogue) + rows);
-        m = MainClass::getInstance();
-        director->runWithScene(m);
-        GameComposition parts;
-        parts.notices = true;
-        parts.clouds = false;
-        game = m->composeGame(parts);
-        game->parseGameData();
+        reloadFrom(std::string(kCatalogue) + rows);
         game->gameText["commodity_no_money"] = "No money";
     }
     ResearchCenter* centre() {

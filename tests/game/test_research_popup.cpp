@@ -45,17 +45,7 @@ class ResearchPopupTest : public HudFixture {
 protected:
     // The game loaded from the catalogue above and `rows`, past its tutorial.
     void load(const std::string& rows = "") {
-        shutDownGame();
-        std::filesystem::remove(workingCopy());
-        ASSERT_TRUE(testdb::makeDatabase(workingCopy()));
-        sqlExec(workingCopy(), kCatalogue + rows);
-        m = MainClass::getInstance();
-        director->runWithScene(m);
-        GameComposition parts;
-        parts.notices = true;
-        parts.clouds = false;
-        game = m->composeGame(parts);
-        game->parseGameData();
+        reloadFrom(kCatalogue + rows);
         game->tutorialStep = 40;
         for (auto& [key, text] : std::vector<std::pair<std::string, std::string>>{
                  {"commodity_no_money", "No money"},

@@ -232,10 +232,8 @@ TEST_F(TrainingTest, ATrainingRestoredFromTheSaveGoesOnWithWhatIsLeft) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        shutDownGame();
-        std::filesystem::remove(workingCopy());
-        ASSERT_TRUE(testdb::makeDatabase(workingCopy()));
-        sqlExec(workingCopy(),
+        java->elapsed = c.elapsed;
+        reloadFrom(
                 "INSERT INTO ShopFactories VALUES ('Tea Factory', 'tea_factory', 100, 1, 1, 10, 5, 4, 4, 60, 1, '0', "
                 "60, 10, 60, 10, 5, 50, 6);"
                 "INSERT INTO ShopTrainingCenters VALUES ('Tea School', 'tea_training', 100, 1, 1, 10, 5, 4, 4, 60, 1, "
@@ -248,14 +246,6 @@ TEST_F(TrainingTest, ATrainingRestoredFromTheSaveGoesOnWithWhatIsLeft) {
                 "INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, TraineeCount, "
                 "ParentUID, ParentType, World) VALUES (102, 'tea_training', 4040, -1, 'TRAINING_PROGRESS', 0, "
                 "'1699999000', " + std::to_string(c.trainees) + ", 101, 'tea_factory', 0)");
-        java->elapsed = c.elapsed;
-        m = MainClass::getInstance();
-        director->runWithScene(m);
-        GameComposition parts;
-        parts.notices = true;
-        parts.clouds = false;
-        game = m->composeGame(parts);
-        game->parseGameData();
         ASSERT_EQ(game->buildings.size(), 2u);
         auto* f = dynamic_cast<Factory*>(game->buildings[0]);
         auto* t = dynamic_cast<TrainingCenter*>(game->buildings[1]);
