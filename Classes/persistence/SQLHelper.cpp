@@ -808,12 +808,12 @@ void SQLHelper::saveRoad() {
 void SQLHelper::saveQuest() {
     if (!MainClass::hasInstance() || !MainClass::getInstance()->questManager) return;
     Transaction tx(this);
-    for (QuestManager::Quest* q : MainClass::getInstance()->questManager->allQuests) {
-        int status = q->isActive ? 1 : (q->isClaimed ? 3 : 0);
-        runQuery("saveingquest", "UPDATE Quest SET Status = " + std::to_string(status) +
-                                     ", Progress = " + std::to_string(q->progress) +
-                                     " WHERE Id = " + std::to_string(q->questId));
-    }
+    for (QuestManager::Quest* q : MainClass::getInstance()->questManager->allQuests) saveQuestRow(*q);
+}
+
+void SQLHelper::saveQuestRow(const QuestManager::Quest& q) {
+    runQuery("saveingquest", "UPDATE Quest SET Status = ?, Progress = ? WHERE Id = ?",
+             {std::to_string(QuestManager::storedStatus(q)), std::to_string(q.progress), std::to_string(q.questId)});
 }
 
 void SQLHelper::saveFreeCash() {

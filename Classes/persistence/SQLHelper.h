@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quests/QuestManager.h"
 #include "state/GameClass.h"
 
 struct sqlite3;
@@ -55,6 +56,8 @@ public:
     void savePlayerHud();
     void saveRoad();
     void saveQuest();
+    // One quest's Status and Progress, as the full quest save writes them.
+    void saveQuestRow(const QuestManager::Quest& q);
     void saveFreeCash();
     void saveInventory(const GameClass::ItemStruct& item);
     // `world` is the zone of the research centre: uids restart in each zone.

@@ -466,7 +466,7 @@ void GameClass::parseQuestTable(int argc, char** argv, char** colName) {
     q->isActive = status == 1;
     q->isClaimed = status != 0 && status != 1;
     q->progress = r.integer("Progress");
-    q->isCompleted = q->progress >= q->target;
+    q->isCompleted = QuestManager::completedByRow(*q);
     q->characterTag = r.integer("CharacterTag");
     q->coinReward = r.integer("CoinReward");
     q->xpReward = r.integer("XPReward");

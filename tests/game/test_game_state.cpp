@@ -267,7 +267,8 @@ TEST_F(GameState, QuestRowsBecomeRecordsByTheirTypeAndStatus) {
     } cases[] = {
         {"1", "0", "0", QUEST_BUILD, false, false, false, 2},
         {"3", "1", "4", QUEST_COINS, true, false, true, 2},
-        {"4", "0", "0", QUEST_CERTIFICATE, false, false, true, 0},
+        {"4", "0", "0", QUEST_CERTIFICATE, false, false, false, 0},
+        {"4", "0", "1", QUEST_CERTIFICATE, false, false, true, 0},
         {"7", "3", "1", QUEST_TRAINING, false, true, false, 2},
         {"6", "2", "0", QUEST_SELLING, false, true, false, 2},
     };
