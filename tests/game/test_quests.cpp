@@ -3,10 +3,12 @@
 // restart, and the economy's own calls reaching the quests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "HudTestSupport.h"
+#include "app/StateDump.h"
 #include "buildings/ResearchCenter.h"
 #include "buildings/Residence.h"
 
@@ -437,4 +439,20 @@ TEST_F(QuestTest, TheRatePromptComesWhileExactlyTenQuestsAreCompleted) {
     EXPECT_EQ(java->callsOf("rateApp").size(), 2u) << "not on an amount event";
     qm()->updateQuestData(QUEST_SELLING, 5, "apple_juice_product");
     EXPECT_EQ(java->callsOf("rateApp").size(), 2u) << "eleven";
+}
+
+// Scripts read the quests from the dump: each quest's state and the ones offered.
+TEST_F(QuestTest, TheDumpShowsEachQuestAndTheOnesOffered) {
+    loadGame({{1, QUEST_SELLING, "apple_juice_product", 20, 1},
+              {2, QUEST_BUILD, "cottage_res", 1, 3, 1},
+              {3, QUEST_CERTIFICATE, "apple_juice_cert", 0}});
+    qm()->updateQuestData(QUEST_SELLING, 20, "apple_juice_product");
+    const std::string json = StateDump::toJson();
+    EXPECT_NE(json.find(R"("quests":{"completedCount":1,"all":[)"
+                        R"({"id":1,"type":5,"targetId":"apple_juice_product","target":20,"progress":20,"active":false,"completed":true,"claimed":false},)"
+                        R"({"id":2,"type":0,"targetId":"cottage_res","target":1,"progress":1,"active":false,"completed":true,"claimed":true},)"
+                        R"({"id":3,"type":3,"targetId":"apple_juice_cert","target":0,"progress":0,"active":false,"completed":false,"claimed":false}],)"
+                        R"("shown":[1,3]})"),
+              std::string::npos)
+        << json.substr(std::min(json.find("\"quests\""), json.size()), 800);
 }
