@@ -4,6 +4,7 @@
   research_center/    product boxes, attribute tabs, upgrade buttons, the items panel and its parts
   research_center/<line>/<productImage> (+ "_grey")   every product of the Product table
   research_center/material_icon/<ItemId>.png          every research item of the Items table
+  commodities/<ImageName>                              every commodity of the RawMaterial table
   game_assets/rnd_icon.png
   warehouse/          the stock box and the frame
   animations/         production_bubble, factory_upgrade, certification, quest_animation sheets
@@ -327,6 +328,33 @@ def item_ids(tables):
     return ids
 
 
+def commodity_files(tables):
+    """Picture names of the RawMaterial rows (the minigame's commodities)."""
+    names = []
+    for r in read_rows(tables, "RawMaterial.tsv"):
+        image = (r.get("ImageName") or "").strip()
+        if image and image not in names:
+            names.append(image)
+    return names
+
+
+COMMODITY = 130
+
+
+def commodity_picture(image):
+    """A crate heaped with the commodity, in a colour of its own so that a line's three differ."""
+    c = Canvas(COMMODITY, COMMODITY)
+    name = os.path.splitext(image)[0]
+    colour = gen_buildings.line_colour(name)
+    c.soft(Shape().ellipse(COMMODITY / 2, 118, 50, 7), (40, 50, 40), 4, 0.3)
+    heap = [(-30, 0), (-10, 0), (10, 0), (30, 0), (-20, -16), (0, -16), (20, -16), (-10, -30), (10, -30)]
+    for dx, dy in heap:
+        c.draw(Shape().ellipse(COMMODITY / 2 + dx, 58 + dy, 14), (art.lighter(colour, 0.3), colour), width=2.0,
+               gloss=0.5)
+    art.crate(c, COMMODITY / 2, 90, 56, width=2.4)
+    return c.result()
+
+
 def product_picture(line, image):
     """The product above a soft shadow; the bottom 26 px stay clear, so that in the product
     box (scale 1.2, centred 160 up) it stands above the price buttons."""
@@ -625,6 +653,7 @@ def jobs_for(tables):
     jobs = [("static", n) for n in sorted(static_pictures())]
     jobs += [("product", line, image) for line, image in product_files(tables)]
     jobs += [("item", i) for i in item_ids(tables)]
+    jobs += [("commodity", n) for n in commodity_files(tables)]
     jobs += [("sheet", n) for n in SHEETS]
     return jobs
 
@@ -639,6 +668,8 @@ def job_outputs(job):
         return [base, base[: -len(".png")] + "_grey.png" if base.endswith(".png") else base + "_grey.png"]
     if kind == "item":
         return ["research_center/material_icon/%s.png" % job[1]]
+    if kind == "commodity":
+        return ["commodities/%s" % job[1]]
     return ["animations/%s.plist" % job[1], "animations/%s.png" % job[1]]
 
 
@@ -667,6 +698,8 @@ def run_job(job):
         _save(paths[1], art.greyed(im, 0.15))
     elif kind == "item":
         _save(paths[0], item_picture(job[1]))
+    elif kind == "commodity":
+        _save(paths[0], commodity_picture(job[1]))
     else:
         plist = os.path.join(_OUT, IMAGES, paths[0])
         os.makedirs(os.path.dirname(plist), exist_ok=True)
@@ -676,7 +709,7 @@ def run_job(job):
 
 def main():
     ap = argparse.ArgumentParser(description="Draws the economy screens' pictures.")
-    ap.add_argument("--tables", required=True, help="content/db/tables (Product.tsv, Items.tsv)")
+    ap.add_argument("--tables", required=True, help="content/db/tables (Product.tsv, Items.tsv, RawMaterial.tsv)")
     ap.add_argument("--list", action="store_true", help="only print the files it writes, relative to the asset root")
     ap.add_argument("--out", help="asset root (Resources)")
     ap.add_argument("--fonts", help="folder with the copied game fonts")

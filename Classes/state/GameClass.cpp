@@ -26,6 +26,7 @@
 #include "effects/Feedback.h"
 #include "effects/MoneyEarnedPopup.h"
 #include "effects/QuitPopup.h"
+#include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/SceneReader.h"
 #include "minigame/MiniGame.h"
@@ -33,7 +34,9 @@
 #include "persistence/SQLHelper.h"
 #include "platform/FacebookInterface.h"
 #include "quests/QuestManager.h"
+#include "ui/CommodityUnlockPopup.h"
 #include "ui/Hud.h"
+#include "ui/LevelUpPopup.h"
 #include "ui/ResearchPopup.h"
 #include "ui/ShopPopupLoader.h"
 #include "ui/WarehousePopup.h"
@@ -194,7 +197,9 @@ const std::vector<PopupKind>& popupKinds() {
         {BANK_POPUP, "bank_popup.ccbi", "BankPopup", Z_POPUP, {}},
         {QUEST_POPUP, "quest_popup.ccbi", "QuestPopup", Z_POPUP, {}},
         {QUEST_INFO_POPUP, "quest_discription_popup.ccbi", "QuestDescriptionPopup", Z_POPUP, {}},
-        {LEVELUP_POPUP, "levelup_popup.ccbi", "LevelUpPopup", kDefaultZ, {}},
+        // Above the HUD like every popup (without a z-order the HUD drew over it).
+        // upgradeGameLevel gives it the level (setLevelNumber) right after.
+        {LEVELUP_POPUP, "levelup_popup.ccbi", "LevelUpPopup", Z_POPUP, madeBy<LevelUpPopup>()},
         {ASSIGN_WORKERS_POPUP, "assignworkers_popup_new.ccbi", "AssignWorkersPopupNew", Z_POPUP,
          {[](const std::string&) { return eng::Ptr<eng::Node>(AssignWorkersPopup::create()); },
           [](eng::Node* popup, const std::string& type, int uid) {
@@ -228,7 +233,12 @@ const std::vector<PopupKind>& popupKinds() {
         {POWERUP_POPUP, "powerup_popup.ccbi", "PowerupPopup", Z_POPUP, {}},
         {CERT_UNLOCK_POPUP, "cer_unlock_popup.ccbi", "certUnlockPopup", Z_POPUP, {}},
         {WAREHOUSE_POPUP, "warehouse_popup.ccbi", "WarehousePopup", Z_POPUP, madeBy<WarehousePopup>()},
-        {COMMODITY_UNLOCK_POPUP, nullptr, "CommodityUnlockPopup", kDefaultZ, {}},
+        // Opened with the factory type whose commodities it shows; above the HUD too.
+        {COMMODITY_UNLOCK_POPUP, nullptr, "CommodityUnlockPopup", Z_POPUP,
+         {[](const std::string&) { return eng::Ptr<eng::Node>(CommodityUnlockPopup::create()); },
+          [](eng::Node* popup, const std::string& factoryType, int) {
+              if (auto* p = dynamic_cast<CommodityUnlockPopup*>(popup)) p->showImages(factoryType);
+          }}},
         // The building fills it in (setValues) right after.
         {DEMOLISH_POPUP, "demolish_popup.ccbi", "DemolishPopup", Z_POPUP, madeBy<DemolishPopup>()},
         {MONEY_EARNED_POPUP, nullptr, "MoneyEarnedPopup", kDefaultZ,
@@ -890,7 +900,10 @@ void GameClass::upgradeGameLevel(int level) {
         else
             reachedMaxLevel = true;
         setPlayerLevel(currentLevelData.level);
-        if (levelsInitialised && !zoneSwitching) showPopUp(LEVELUP_POPUP);
+        if (levelsInitialised && !zoneSwitching) {
+            showPopUp(LEVELUP_POPUP);
+            if (auto* p = dynamic_cast<LevelUpPopup*>(popupFor(LEVELUP_POPUP))) p->setLevelNumber(currentLevelData.level);
+        }
 
         const LevelDataStruct& unlocks = currentLevelData;
         if (!unlocks.unlockedFactory.empty()) {
@@ -1363,7 +1376,11 @@ void GameClass::hidePopUp() {
         if (it == popupSlots_.end()) return;
         eng::Ptr<eng::Node> node = it->second;  // alive until it has left the scene
         popupSlots_.erase(it);
-        if (node) node->removeFromParent();
+        if (!node) return;
+        // It may be closed from inside its own button's handler (a level-up from the XP it
+        // gave): it stays alive until the frame is over.
+        eng::releaseAfterFrame(node.get());
+        node->removeFromParent();
     };
     close(t);
     if (t == COMMODITY_UNLOCK_POPUP) close(WAREHOUSE_POPUP);

@@ -1,0 +1,230 @@
+// The level-up and commodity-unlock popups: what each shows, how it closes, the dispatcher's
+// rule when a level is reached while another popup is open, and both drawn into the build
+// folder so that they can be looked at.
+#include <filesystem>
+
+#include "FactoryTestSupport.h"
+#include "buildings/ProductionPopup.h"
+#include "buildings/UpgradePopup.h"
+#include "eng/Sprite.h"
+#include "ui/CommodityUnlockPopup.h"
+#include "ui/LevelUpPopup.h"
+#include "ui/ShopPopup.h"
+
+using namespace eng;
+
+namespace {
+
+std::string shotPath(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path dir = (ec ? std::filesystem::current_path() : exe.parent_path()) / "screenshots";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+class UnlockPopupTest : public FactoryFixture {
+protected:
+    void SetUp() override {
+        FactoryFixture::SetUp();
+        if (!haveBuiltDatabase()) GTEST_SKIP() << "needs the built scene files and art";
+        game->gameText["levelup_title"] = "Level Up!";
+        game->gameText["levelup_unlocked"] = "You have unlocked:";
+        game->gameText["levelup_nothing"] = "Nothing new to build at this level. Keep going: more is waiting at the next ones!";
+        game->gameText["levelup_west_zone"] = "The West Zone";
+        game->gameText["commodity_unlock_title"] = "New Commodities!";
+        game->gameText["commodity_unlock_msg"] = "New commodities are now traded in the market game!";
+        // Levels 1..14, 100 XP apart; 11 unlocks nothing, 12 a house and a decoration, 13 a
+        // factory, two decorations and the West Zone.
+        for (int level = 1; level <= 14; ++level) {
+            GameClass::LevelDataStruct l;
+            l.level = level;
+            l.xp = (level - 1) * 100;
+            if (level == 12) {
+                l.unlockedHouses = {"apartment_res"};
+                l.unlockedRecreation = {"statue_rc"};
+            }
+            if (level == 13) {
+                l.unlockedFactory = "nut_factory";
+                l.unlockedRecreation = {"palm_tree_rc", "cypress_tree_rc"};
+            }
+            game->levels.push_back(l);
+        }
+        game->zoneUnlockLevel = 13;
+        auto* nut = factoryRecord("nut_factory", 120);
+        nut->displayName = "Nut Factory";
+        auto* flat = new GameClass::ShopResidence();
+        flat->type = "apartment_res";
+        flat->displayName = "Apartment Block";
+        game->shopResidences.push_back(flat);
+        sqliteExec("INSERT INTO PlayerHUD (Level, XP) VALUES (10, 900)");
+        game->initialUpgradeTo(10);
+        game->tutorialStep = 40;
+        game->setAssignedWorkersCount(0, 100);
+        game->setPlayerCoins(5000);
+        game->setPlayerConmat(100);
+    }
+    // A tea factory with its research centre, connected, and material in stock.
+    Factory* readyFactory(int assigned) {
+        Factory* f = factoryAt(Vec2(45, 45), 101, assigned);
+        other(ResearchCenter::create(), "tea_rnd", Vec2(30, 30), 102);
+        connect();
+        sqliteExec("INSERT INTO ProductionMaterial (FactoryId, ProductionMaterialCount) VALUES ('tea_factory', 5)");
+        game->productionMaterial["tea_factory"] = 5;
+        return f;
+    }
+    // Earns just enough for the next level.
+    void reachNextLevel() { game->setPlayerXP(game->nextLevelData.xp); }
+    LevelUpPopup* levelUp() { return dynamic_cast<LevelUpPopup*>(game->popupFor(LEVELUP_POPUP)); }
+    std::vector<std::string> unlockNames(LevelUpPopup* p) {
+        std::vector<std::string> out;
+        for (size_t i = 0;; ++i) {
+            auto* l = dynamic_cast<Label*>(p->unlockLayer->getChildByName("unlockName" + std::to_string(i)));
+            if (!l) return out;
+            out.push_back(l->getString());
+            auto* pic = dynamic_cast<Sprite*>(p->unlockLayer->getChildByName("unlockPicture" + std::to_string(i)));
+            EXPECT_TRUE(pic && pic->getTexture()) << "no picture for " << l->getString();
+        }
+    }
+    void pressButton(Node* root, const std::string& name) {
+        auto* b = dynamic_cast<ControlButton*>(root ? root->findByName(name) : nullptr);
+        ASSERT_NE(b, nullptr) << name;
+        b->activate();
+    }
+    void shoot(const std::string& name) {
+        director->stepFrame(true);
+        std::string err;
+        EXPECT_TRUE(director->getBackend()->saveScreenshot(shotPath(name), err)) << err;
+    }
+    void addCommodities(const std::string& factoryType, std::vector<std::string> names) {
+        for (const std::string& n : names) {
+            GameClass::CommodityStruct c;
+            c.name = n;
+            c.factoryType = factoryType;
+            c.imageName = n + ".png";
+            c.minPrice = 10;
+            c.maxPrice = 30;
+            game->commodities.push_back(c);
+        }
+    }
+};
+
+TEST_F(UnlockPopupTest, TheLevelUpPopupShowsTheLevelAndWhatItUnlocks) {
+    const struct {
+        int level;
+        std::vector<std::string> unlocks;
+        const char* text;
+    } cases[] = {
+        {11, {}, "Nothing new to build at this level. Keep going: more is waiting at the next ones!"},
+        {12, {"Apartment Block", "Statue"}, "You have unlocked:"},
+        // The West Zone opens at its level, with the level's own unlocks.
+        {13, {"Nut Factory", "Palm Tree", "Cypress Tree", "The West Zone"}, "You have unlocked:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        reachNextLevel();
+        ASSERT_EQ(game->getPlayerLevel(), c.level);
+        LevelUpPopup* p = levelUp();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(game->currentPopup, LEVELUP_POPUP);
+        EXPECT_EQ(p->levelNo->getString(), std::to_string(c.level));
+        EXPECT_EQ(p->levelText->getString(), c.text);
+        EXPECT_EQ(unlockNames(p), c.unlocks);
+        EXPECT_EQ(sqlOne(workingCopy(), "SELECT Level FROM PlayerHUD"), std::to_string(c.level));
+        if (c.level == 13) shoot("levelup_popup.png");
+        if (c.level == 11) shoot("levelup_popup_nothing.png");
+        game->currentPopup = LEVELUP_POPUP;
+        game->hidePopUp();
+    }
+}
+
+TEST_F(UnlockPopupTest, ClosingTheLevelUpPopupStartsTheWestZoneTutorialOnlyAtItsLevel) {
+    for (int level : {11, 12, 13}) {
+        SCOPED_TRACE(level);
+        reachNextLevel();
+        LevelUpPopup* p = levelUp();
+        ASSERT_NE(p, nullptr);
+        Ptr<LevelUpPopup> keep(p);
+        pressButton(p, "close_button");
+        director->stepFrame(false);
+        EXPECT_EQ(game->popupFor(LEVELUP_POPUP), nullptr);
+        EXPECT_EQ(p->getParent(), nullptr);
+        EXPECT_EQ(game->tutorialStep, level == 13 ? 41 : 40);
+    }
+}
+
+// The level-up takes the place of the popup that is open: that one is gone whole (off the
+// scene, its slot free, its own closing done), even when the level came from its own button.
+TEST_F(UnlockPopupTest, ALevelReachedWhileAPopupIsOpenReplacesIt) {
+    Factory* f = readyFactory(3);
+    const struct {
+        const char* what;
+        PopUpTypes kind;
+        std::function<void()> open, levelUp;
+    } cases[] = {
+        {"the shop", SHOP_POPUP, [&] { game->showPopUp(SHOP_POPUP); }, [&] { reachNextLevel(); }},
+        {"the production popup", PRODUCTION_POPUP,
+         [&] { game->showPopUp(PRODUCTION_POPUP, f->buildingType, f->uid); }, [&] { reachNextLevel(); }},
+        {"the upgrade popup, from its own button", UPGRADE_POPUP,
+         [&] {
+             game->upgradeXP = game->nextLevelData.xp - game->getPlayerXP();
+             game->showPopUp(UPGRADE_POPUP, f->buildingType, f->uid);
+         },
+         [&] { pressButton(game->popupFor(UPGRADE_POPUP), "upgradeButton"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        Ptr<Node> open(game->popupFor(c.kind));
+        ASSERT_NE(open, nullptr);
+        const int before = game->getPlayerLevel();
+        c.levelUp();
+        director->stepFrame(false);
+        EXPECT_EQ(game->getPlayerLevel(), before + 1);
+        EXPECT_EQ(game->popupFor(c.kind), nullptr);
+        EXPECT_EQ(open->getParent(), nullptr);
+        LevelUpPopup* p = levelUp();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->levelNo->getString(), std::to_string(before + 1));
+        EXPECT_EQ(game->openPopups(), std::vector<PopUpTypes>{LEVELUP_POPUP});
+        // Its button still closes it, whatever currentPopup was left at.
+        pressButton(p, "close_button");
+        director->stepFrame(false);
+        EXPECT_TRUE(game->openPopups().empty());
+    }
+    EXPECT_EQ(f->state, UPGRADING) << "the upgrade that gave the XP went ahead";
+}
+
+TEST_F(UnlockPopupTest, AFactoryOfANewLineShowsItsCommoditiesOnce) {
+    addCommodities("tea_factory", {"assam_leaves", "darjeeling_leaves", "cardamom"});
+    addCommodities("coffee_factory", {"arabica", "robusta", "cocoa"});
+    Factory* first = factoryAt(Vec2(45, 45), 101);
+    game->constructionXP = 0;
+    first->exitUnderConstruction();
+    auto* p = dynamic_cast<CommodityUnlockPopup*>(game->popupFor(COMMODITY_UNLOCK_POPUP));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(game->currentPopup, COMMODITY_UNLOCK_POPUP);
+    EXPECT_EQ(p->factoryType, "tea_factory");
+    ASSERT_EQ(p->shown.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        auto* pic = dynamic_cast<Sprite*>(p->panel->getChildByName("commodityPicture" + std::to_string(i)));
+        ASSERT_NE(pic, nullptr) << i;
+        EXPECT_NE(pic->getTexture(), nullptr) << p->shown[i].imageName;
+    }
+    EXPECT_EQ(p->shown[0].name, "assam_leaves");
+    EXPECT_EQ(p->message->getString(), "New commodities are now traded in the market game!");
+    EXPECT_EQ(game->availableCommodities.size(), 3u) << "the market game offers the tea line now";
+    shoot("commodity_unlock_popup.png");
+
+    Ptr<CommodityUnlockPopup> keep(p);
+    pressButton(p, "commodityOkButton");
+    director->stepFrame(false);
+    EXPECT_EQ(game->popupFor(COMMODITY_UNLOCK_POPUP), nullptr);
+    EXPECT_EQ(p->getParent(), nullptr);
+
+    Factory* second = factoryAt(Vec2(55, 45), 102);
+    second->exitUnderConstruction();
+    EXPECT_EQ(game->popupFor(COMMODITY_UNLOCK_POPUP), nullptr) << "the tea line was already on offer";
+}
+
+}  // namespace
