@@ -91,6 +91,11 @@ protected:
         ASSERT_NE(b, nullptr) << name;
         b->activate();
     }
+    bool onScene(const Node* n) const {
+        for (const Ptr<Node>& child : main->getChildren())
+            if (child.get() == n) return true;
+        return false;
+    }
     void shoot(const std::string& name) {
         director->stepFrame(true);
         std::string err;
@@ -175,14 +180,15 @@ TEST_F(UnlockPopupTest, ALevelReachedWhileAPopupIsOpenReplacesIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.open();
-        Ptr<Node> open(game->popupFor(c.kind));
+        // Not held here: the dispatcher's closing alone must keep it alive while its handler runs.
+        Node* open = game->popupFor(c.kind);
         ASSERT_NE(open, nullptr);
         const int before = game->getPlayerLevel();
         c.levelUp();
         director->stepFrame(false);
         EXPECT_EQ(game->getPlayerLevel(), before + 1);
         EXPECT_EQ(game->popupFor(c.kind), nullptr);
-        EXPECT_EQ(open->getParent(), nullptr);
+        EXPECT_FALSE(onScene(open));
         LevelUpPopup* p = levelUp();
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->levelNo->getString(), std::to_string(before + 1));
