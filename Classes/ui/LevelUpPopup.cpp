@@ -7,6 +7,7 @@
 #include "app/Utility.h"
 #include "eng/Sprite.h"
 #include "persistence/SQLHelper.h"
+#include "platform/FacebookInterface.h"
 #include "ui/TouchPriority.h"
 
 using namespace eng;
@@ -47,12 +48,21 @@ LevelUpPopup::LevelUpPopup() : ModalPopup(LEVELUP_POPUP, "levelUpPopup") {}
 
 std::vector<ModalPopup::Member> LevelUpPopup::members() {
     return {member("levelNo", levelNo), member("levelText", levelText), member("titalText", titalText),
-            member("close_button", close_button), member("unlockLayer", unlockLayer)};
+            member("close_button", close_button), member("unlockLayer", unlockLayer),
+            member("levelUpLoginButton", loginButton), member("levelUpTweetButton", tweetButton)};
 }
 
 void LevelUpPopup::onLoaded() {
     if (levelNo) levelNo->setString("0");
     if (close_button) close_button->setTouchPriority(touchpriority::kInsidePopup);
+    // The social buttons only where the platform's services are on.
+    const bool social = analytics();
+    for (ControlButton* b : {loginButton, tweetButton})
+        if (b) {
+            b->setTouchPriority(touchpriority::kInsidePopup);
+            b->setVisible(social);
+            b->setEnabled(social);
+        }
     if (GameClass* g = game())
         if (titalText) titalText->setString(g->gameText["levelup_title"]);
     // Takes the taps that land in the middle of the window, so nothing under it reacts.
@@ -129,9 +139,20 @@ void LevelUpPopup::showUnlocks() {
     }
 }
 
+bool LevelUpPopup::analytics() { return MainClass::hasInstance() && MainClass::getInstance()->analyticsEnabled; }
+
 void LevelUpPopup::onButtonPressed(ControlButton* sender) {
-    if (!sender || sender->getTag() != kCloseTag) return;
+    if (!sender) return;
     Utility::getInstance()->playSound(Utility::SOUND_BUTTON);
+    if (sender->getTag() == kLoginTag) {
+        if (analytics()) FacebookInterface::login(0, "2");
+        return;
+    }
+    if (sender->getTag() == kTweetTag) {
+        if (analytics()) FacebookInterface::tweetNow();
+        return;
+    }
+    if (sender->getTag() != kCloseTag) return;
     GameClass* g = game();
     const bool newZone = g && g->getPlayerLevel() == g->zoneUnlockLevel;
     close();

@@ -7,7 +7,7 @@
 
 class LevelUpPopup : public ModalPopup {
 public:
-    static constexpr int kCloseTag = 100;
+    static constexpr int kLoginTag = 1, kTweetTag = 2, kCloseTag = 100;
     static eng::Ptr<LevelUpPopup> create();
     LevelUpPopup();
 
@@ -28,6 +28,8 @@ public:
     eng::Label* levelText = nullptr;
     eng::Label* titalText = nullptr;
     eng::ControlButton* close_button = nullptr;
+    eng::ControlButton* loginButton = nullptr;
+    eng::ControlButton* tweetButton = nullptr;
     eng::Node* unlockLayer = nullptr;
     int level = 0;
     std::vector<Unlock> unlocks;
@@ -37,6 +39,7 @@ protected:
     void onLoaded() override;
 
 private:
+    static bool analytics();
     void showUnlocks();
     float textY = -1;  // where the scene file puts levelText
 };

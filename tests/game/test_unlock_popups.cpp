@@ -158,6 +158,39 @@ TEST_F(UnlockPopupTest, ClosingTheLevelUpPopupStartsTheWestZoneTutorialOnlyAtIts
     }
 }
 
+TEST_F(UnlockPopupTest, TheLevelUpPopupsSocialButtonsWorkOnlyWithThePlatformsServicesOn) {
+    std::vector<std::string> calls;
+    auto* bridge = JavaBridge::getInstance();
+    bridge->registerStaticMethod(FBJavaLoginClassName, "LoginFB", "(Ljava/lang/String;)V",
+                                 [&](const std::vector<std::string>& a) {
+                                     calls.push_back("login " + (a.empty() ? std::string() : a[0]));
+                                     return std::string();
+                                 });
+    bridge->registerStaticMethod(FBJavaLoginClassName, "tweetThis", "()V", [&](const std::vector<std::string>&) {
+        calls.push_back("tweet");
+        return std::string();
+    });
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        main->analyticsEnabled = on;
+        calls.clear();
+        reachNextLevel();
+        LevelUpPopup* p = levelUp();
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->loginButton, nullptr);
+        ASSERT_NE(p->tweetButton, nullptr);
+        EXPECT_EQ(p->loginButton->isVisible(), on);
+        EXPECT_EQ(p->tweetButton->isVisible(), on);
+        p->onButtonPressed(p->loginButton);
+        p->onButtonPressed(p->tweetButton);
+        const std::vector<std::string> expected = on ? std::vector<std::string>{"login 2", "tweet"} : std::vector<std::string>{};
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(levelUp(), p) << "neither closes it";
+        game->currentPopup = LEVELUP_POPUP;
+        game->hidePopUp();
+    }
+}
+
 // The level-up takes the place of the popup that is open: that one is gone whole (off the
 // scene, its slot free, its own closing done), even when the level came from its own button.
 TEST_F(UnlockPopupTest, ALevelReachedWhileAPopupIsOpenReplacesIt) {
