@@ -33,7 +33,9 @@
 #include "persistence/CoreXMLParser.h"
 #include "persistence/SQLHelper.h"
 #include "platform/FacebookInterface.h"
+#include "quests/QuestInfoPopup.h"
 #include "quests/QuestManager.h"
+#include "quests/QuestPopup.h"
 #include "ui/CommodityUnlockPopup.h"
 #include "ui/Hud.h"
 #include "ui/LevelUpPopup.h"
@@ -195,8 +197,9 @@ const std::vector<PopupKind>& popupKinds() {
         {SHOP_POPUP, "shop.ccbi", "Shop", Z_POPUP,
          {[](const std::string&) { return ShopPopupLoader::loadNode(); }, nullptr}},
         {BANK_POPUP, "bank_popup.ccbi", "BankPopup", Z_POPUP, {}},
-        {QUEST_POPUP, "quest_popup.ccbi", "QuestPopup", Z_POPUP, {}},
-        {QUEST_INFO_POPUP, "quest_discription_popup.ccbi", "QuestDescriptionPopup", Z_POPUP, {}},
+        {QUEST_POPUP, "quest_popup.ccbi", "QuestPopup", Z_POPUP, madeBy<QuestPopup>()},
+        // The list fills it in (setQuestInfo) right after.
+        {QUEST_INFO_POPUP, "quest_discription_popup.ccbi", "QuestDescriptionPopup", Z_POPUP, madeBy<QuestInfoPopup>()},
         // Above the HUD like every popup (without a z-order the HUD drew over it).
         // upgradeGameLevel gives it the level (setLevelNumber) right after.
         {LEVELUP_POPUP, "levelup_popup.ccbi", "LevelUpPopup", Z_POPUP, madeBy<LevelUpPopup>()},
