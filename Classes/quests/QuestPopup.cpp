@@ -7,6 +7,7 @@
 #include "app/Utility.h"
 #include "eng/Sprite.h"
 #include "persistence/SQLHelper.h"
+#include "platform/FacebookInterface.h"
 #include "quests/QuestInfoPopup.h"
 #include "ui/TouchPriority.h"
 
@@ -41,6 +42,7 @@ void QuestPopup::onLoaded() {
     if (closeButton) closeButton->setTouchPriority(touchpriority::kInsidePopup);
     if (titalText) titalText->setString(text(game(), "quest_title", "Quests"));
     getActiveQuests();
+    FacebookInterface::sendScreenviewEvent("Quest ");
 }
 
 void QuestPopup::getActiveQuests() {

@@ -99,9 +99,13 @@ protected:
 };
 
 TEST_F(QuestScreenTest, TheListShowsEachOfferedQuestInItsState) {
+    java->clearCalls();
     QuestPopup* p = openList();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(game->currentPopup, QUEST_POPUP);
+    auto views = java->callsOf("sendScreenviewEvent");
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].args[0], "Quest ");
     ASSERT_EQ(qm()->shownQuests.size(), 4u);
     const struct {
         int row;
