@@ -4,11 +4,13 @@
 #include <string>
 
 #include "app/GameObjects.h"
+#include "app/MainClass.h"
 #include "app/Utility.h"
 #include "eng/Sprite.h"
 #include "persistence/SQLHelper.h"
 #include "platform/FacebookInterface.h"
 #include "quests/QuestInfoPopup.h"
+#include "tutorial/TutorialScreen.h"
 #include "ui/TouchPriority.h"
 
 using namespace eng;
@@ -158,7 +160,11 @@ void QuestPopup::addRow(int row, const QuestManager::Quest& q) {
 
 void QuestPopup::onButtonPressed(ControlButton* sender) {
     GameClass* g = game();
-    if (!sender || (g && g->tutorialStep <= 39)) return;
+    // The tutorial holds the list while one of its pages is on the screen; a step with no page
+    // (a new game before the tutorial has its pages) must not leave the player stuck in it.
+    MainClass* m = objects::mainScene();
+    const bool tutorialPage = m && m->tutorialScreen && m->tutorialScreen->isShowingPage();
+    if (!sender || (g && g->tutorialStep <= 39 && tutorialPage)) return;
     Utility::getInstance()->playSound(Utility::SOUND_BUTTON);
     QuestManager* qm = manager();
     const int tag = sender->getTag();

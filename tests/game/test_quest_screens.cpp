@@ -11,6 +11,7 @@
 #include "eng/Sprite.h"
 #include "quests/QuestInfoPopup.h"
 #include "quests/QuestPopup.h"
+#include "tutorial/TutorialScreen.h"
 
 using namespace eng;
 
@@ -190,7 +191,7 @@ TEST_F(QuestScreenTest, AQuestOpensItsDetailAndAcceptIsWrittenAtOnce) {
     EXPECT_EQ(text(p, "progressText0"), "0/1");
 }
 
-TEST_F(QuestScreenTest, ACompletedQuestOpensNothingAndTheTutorialBlocksEveryButton) {
+TEST_F(QuestScreenTest, ACompletedQuestOpensNothingAndATutorialPageBlocksEveryButton) {
     QuestPopup* p = openList();
     ASSERT_NE(p, nullptr);
     p->onButtonPressed(find<ControlButton>(p, "questRow2"));
@@ -198,6 +199,12 @@ TEST_F(QuestScreenTest, ACompletedQuestOpensNothingAndTheTutorialBlocksEveryButt
     EXPECT_EQ(detail(), nullptr);
 
     game->tutorialStep = 39;
+    if (!m->tutorialScreen) {
+        auto t = TutorialScreen::create();
+        m->addChild(t, Z_TUTORIAL);
+        m->tutorialScreen = t.get();
+    }
+    m->tutorialScreen->addChild(Node::create());  // a page on the screen
     for (const char* name : {"questRow0", "questCollect2", "questClose"}) {
         SCOPED_TRACE(name);
         p->onButtonPressed(find<ControlButton>(p, name));
@@ -205,6 +212,13 @@ TEST_F(QuestScreenTest, ACompletedQuestOpensNothingAndTheTutorialBlocksEveryButt
         EXPECT_EQ(detail(), nullptr);
     }
     EXPECT_FALSE(quest(3)->isClaimed);
+
+    // A tutorial step with no page on the screen (a new game today) leaves the list usable.
+    m->tutorialScreen->removeAllChildren();
+    game->tutorialStep = 0;
+    Ptr<QuestPopup> keep(p);
+    p->onButtonPressed(find<ControlButton>(p, "questClose"));
+    EXPECT_EQ(list(), nullptr) << "the player is not stuck in the list";
 }
 
 TEST_F(QuestScreenTest, ClosingEitherPopupChangesNoQuest) {
