@@ -341,17 +341,31 @@ def commodity_files(tables):
 COMMODITY = 130
 
 
+def draw_commodity(c, image, x0=0.0, y0=0.0, k=1.0):
+    """The commodity picture painted onto c with its top-left corner at (x0, y0), scaled by k
+    (the ink thins more slowly than the shapes, so a small copy keeps its outline)."""
+    name = os.path.splitext(image)[0]
+    colour = gen_buildings.line_colour(name)
+    ink = k ** 0.5
+
+    def X(v):
+        return x0 + k * v
+
+    def Y(v):
+        return y0 + k * v
+
+    c.soft(Shape().ellipse(X(COMMODITY / 2), Y(118), 50 * k, 7 * k), (40, 50, 40), 4 * k, 0.3)
+    heap = [(-30, 0), (-10, 0), (10, 0), (30, 0), (-20, -16), (0, -16), (20, -16), (-10, -30), (10, -30)]
+    for dx, dy in heap:
+        c.draw(Shape().ellipse(X(COMMODITY / 2 + dx), Y(58 + dy), 14 * k), (art.lighter(colour, 0.3), colour),
+               width=2.0 * ink, gloss=0.5)
+    art.crate(c, X(COMMODITY / 2), Y(90), 56 * k, width=2.4 * ink)
+
+
 def commodity_picture(image):
     """A crate heaped with the commodity, in a colour of its own so that a line's three differ."""
     c = Canvas(COMMODITY, COMMODITY)
-    name = os.path.splitext(image)[0]
-    colour = gen_buildings.line_colour(name)
-    c.soft(Shape().ellipse(COMMODITY / 2, 118, 50, 7), (40, 50, 40), 4, 0.3)
-    heap = [(-30, 0), (-10, 0), (10, 0), (30, 0), (-20, -16), (0, -16), (20, -16), (-10, -30), (10, -30)]
-    for dx, dy in heap:
-        c.draw(Shape().ellipse(COMMODITY / 2 + dx, 58 + dy, 14), (art.lighter(colour, 0.3), colour), width=2.0,
-               gloss=0.5)
-    art.crate(c, COMMODITY / 2, 90, 56, width=2.4)
+    draw_commodity(c, image)
     return c.result()
 
 

@@ -415,3 +415,76 @@ TEST_F(ArtAssetTest, EveryPictureTheSceneFilesNameExists) {
     }
     EXPECT_GT(checked, 0);
 }
+
+// The minigame's board: its size gives the 12 x 7 grid the commodities pop on, so a board of
+// another size would move every cell.
+TEST_F(ArtAssetTest, MinigameBoardIsTheDesignScreenSize) {
+    eng::Texture2D* board = picture(Utility::imagesPath + "minigame/minigame_bg.jpg");
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->getPixelsWide(), 1280);
+    EXPECT_EQ(board->getPixelsHigh(), 720);
+}
+
+// The board's sheet holds every piece a commodity shows, at the sizes its layout is measured
+// against, and a frame for every commodity of the content table (the commodity-unlock popup's
+// picture of it exists too).
+TEST_F(ArtAssetTest, MinigameSheetHoldsThePiecesAndEveryCommodity) {
+    auto* cache = eng::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(Utility::imagesPath + "minigame/commodities/comodities.plist"));
+    struct Frame {
+        const char* name;
+        int w, h;
+    };
+    const Frame pieces[] = {{"box.png", 120, 120},       {"green.png", 26, 34},        {"red.png", 26, 34},
+                            {"profit.png", 150, 64},     {"loss.png", 150, 64},        {"powerUps1.png", 56, 56},
+                            {"powerUps2.png", 56, 56},   {"powerUps3.png", 56, 56},    {"no_1.png", 170, 200},
+                            {"no_2.png", 170, 200},      {"no_3.png", 170, 200}};
+    for (const Frame& f : pieces) {
+        eng::SpriteFrame* sf = cache->getSpriteFrameByName(f.name);
+        ASSERT_NE(sf, nullptr) << f.name;
+        EXPECT_EQ(sf->getOriginalSize().width, f.w) << f.name;
+        EXPECT_EQ(sf->getOriginalSize().height, f.h) << f.name;
+    }
+    const auto rows = queryRows(db, "SELECT DISTINCT ImageName FROM RawMaterial");
+    ASSERT_FALSE(rows.empty());
+    for (const auto& r : rows) {
+        eng::SpriteFrame* sf = cache->getSpriteFrameByName(r[0]);
+        ASSERT_NE(sf, nullptr) << r[0];
+        // Smaller than the price box it stands in, so the box's rim shows round it.
+        EXPECT_EQ(sf->getOriginalSize().width, 96) << r[0];
+        EXPECT_EQ(sf->getOriginalSize().height, 96) << r[0];
+        EXPECT_NE(picture(Utility::commoditiesPath + r[0]), nullptr) << r[0];
+    }
+}
+
+// The countdown panel, the power-up ring, the power-up popup's pieces and the certificate card.
+TEST_F(ArtAssetTest, MinigamePopupPicturesExistAtTheirLayoutSizes) {
+    struct Pic {
+        std::string path;
+        int w, h;
+    };
+    const std::string& pu = Utility::powerUpPath;
+    const Pic pics[] = {
+        {Utility::imagesPath + "minigame/commodities/pop_up.png", 380, 320},
+        {Utility::minigameHudPath + "bar_ring.png", 84, 84},
+        {pu + "watch.png", 96, 96},
+        {pu + "2_15x.png", 96, 96},
+        {pu + "1_2x.png", 96, 96},
+        {pu + "3_25x.png", 96, 96},
+        {pu + "watch_hud.png", 96, 96},
+        {pu + "inbox.png", 172, 156},
+        {pu + "checkmark_normal.png", 48, 48},
+        {pu + "checkmark_active.png", 48, 48},
+        {Utility::recipeUnlockPath + "certificate_bg.png", 150, 170},
+    };
+    for (const Pic& p : pics) {
+        eng::Texture2D* t = picture(p.path);
+        ASSERT_NE(t, nullptr) << p.path;
+        EXPECT_EQ(t->getPixelsWide(), p.w) << p.path;
+        EXPECT_EQ(t->getPixelsHigh(), p.h) << p.path;
+    }
+    // The ring goes round the 72 x 72 indicator it marks.
+    eng::Texture2D* indicator = picture(Utility::minigameHudPath + "powerup_2x_enabled.png");
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_LT(indicator->getPixelsWide(), 84);
+}
