@@ -299,10 +299,12 @@ def panel(w, h, rim=WOOD_RIM, inner=PANEL, r=26):
     return c.result()
 
 
-def advisor():
-    """The friendly town advisor who offers free cash."""
+def advisor(scale=1):
+    """The friendly town advisor who offers free cash. scale > 1 draws her larger at the same
+    sharpness (the canvas supersamples more and the result keeps the extra pixels)."""
     w, h = 180, 260
-    c = Canvas(w, h)
+    ss = int(round(art.SS * scale))
+    c = Canvas(w, h, ss=ss)
     skin = ((255, 224, 194), (240, 186, 150))
     hair = ((170, 100, 60), (110, 60, 30))
     jacket = ((110, 170, 255), (50, 100, 210))
@@ -327,7 +329,9 @@ def advisor():
     for k in range(4):
         c.flat(Shape().capsule((116, 198 + k * 10), (144, 198 + k * 10), 1.6), (150, 160, 180))
     c.draw(Shape().ellipse(110, 214, 12, 14), skin, width=2.2, gloss=0, rim=False)
-    return c.result()
+    if ss == art.SS:
+        return c.result()
+    return c.img.resize((w * ss // art.SS, h * ss // art.SS), Image.Resampling.BOX)
 
 
 def offer_button(kind, state):

@@ -148,14 +148,17 @@ def price_box():
     return c.result()
 
 
+ARROW_UP = ((150, 245, 110), (40, 170, 50))
+ARROW_DOWN = ((255, 130, 110), (210, 40, 34))
+
+
 def price_arrow(up):
     w, h = 26, 34
     c = Canvas(w, h)
     pts = [(13, 2.5), (24, 16), (17.5, 16), (17.5, 31.5), (8.5, 31.5), (8.5, 16), (2, 16)]
     if not up:
         pts = [(x, h - y) for x, y in pts]
-    fill = ((150, 245, 110), (40, 170, 50)) if up else ((255, 130, 110), (210, 40, 34))
-    c.draw(rounded_poly(pts, 1.2), fill, width=2.2, gloss=0.45)
+    c.draw(rounded_poly(pts, 1.2), ARROW_UP if up else ARROW_DOWN, width=2.2, gloss=0.45)
     return c.result()
 
 
@@ -392,6 +395,164 @@ def certificate_card():
     return c.result()
 
 
+# -- per product: milestone pictures and certificates --------------------------------------
+
+def product_rows(tables):
+    """(line, productImage, certificate key) of every Product row: the line is the research
+    centre without "_rnd", the key the rCert without "_cert"."""
+    out = []
+    for r in gen_economy.read_rows(tables, "Product.tsv"):
+        image = (r.get("productImage") or "").strip()
+        centre = (r.get("researchCenter") or "").strip()
+        cert = (r.get("rCert") or "").strip()
+        if not (image and centre and cert):
+            continue
+        line = centre[:-4] if centre.endswith("_rnd") else centre
+        key = cert[:-5] if cert.endswith("_cert") else cert
+        if (line, image, key) not in out:
+            out.append((line, image, key))
+    return out
+
+
+def draw_product(c, line, image, cx, cy, s, w):
+    """A product as the economy screens draw it; one nobody drew yet is its line's packet."""
+    colour = gen_buildings.line_colour(line)
+    fn = products.PRODUCTS.get(os.path.splitext(image)[0])
+    if fn:
+        fn(c, cx, cy, s, colour, w=w)
+    else:
+        products.packet(c, cx, cy, s, colour, w=w, icon=gen_buildings.line_icon(line))
+
+
+MILESTONE = 48
+
+
+def milestone_picture(line, image):
+    """The product over a white glow, so that it reads on the money bar's dark milestones."""
+    c = Canvas(MILESTONE, MILESTONE)
+    c.soft(Shape().ellipse(24, 24, 17), art.WHITE, 3.5, 0.85)
+    draw_product(c, line, image, 24, 24, 44, 1.5)
+    return c.result()
+
+
+CERT_W, CERT_H = 140, 150
+SEAL = ((255, 110, 96), (196, 30, 30))
+
+
+def certificate_picture(line, image):
+    """A scroll on two wooden rods, bordered in the line's colour, with the product, two lines
+    of writing and a red seal with ribbons."""
+    c = Canvas(CERT_W, CERT_H)
+    colour = gen_buildings.line_colour(line)
+    c.draw(Shape().rrect(20, 14, CERT_W - 20, CERT_H - 16, 4), art.PAPER, width=2.4, gloss=0.15,
+           shadow=(3, 1.4, 0.4))
+    c.flat(art.ring(Shape().rrect(27, 24, CERT_W - 27, CERT_H - 26, 4), 2.2), colour)
+    c.flat(art.ring(Shape().rrect(31, 28, CERT_W - 31, CERT_H - 30, 3), 1), art.darker(art.PAPER[1], 0.15))
+    for y in (14, CERT_H - 16):
+        c.draw(Shape().capsule((16, y), (CERT_W - 16, y), 11), art.WOOD, width=2.2, gloss=0.4)
+        for x in (12, CERT_W - 12):
+            c.draw(Shape().ellipse(x, y, 6.5), art.GOLD, width=2, gloss=0.5, rim=False)
+    draw_product(c, line, image, CERT_W / 2, 64, 66, 1.9)
+    for y, x1 in ((104, 92), (112, 84)):
+        c.flat(Shape().capsule((40, y), (x1, y), 2.4), (190, 160, 110))
+    sx, sy = 100, 108
+    for dx in (-6, 6):
+        c.draw(rounded_poly([(sx + dx - 5, sy), (sx + dx + 5, sy), (sx + dx * 1.6 + 5, sy + 24),
+                             (sx + dx * 1.6, sy + 19), (sx + dx * 1.6 - 5, sy + 24)], 1), SEAL, width=1.6, gloss=0,
+               rim=False)
+    c.draw(rounded_poly(art.star_points(sx, sy, 14, 11.5, 14), 1), SEAL, width=2, gloss=0.4)
+    art.draw_star(c, sx, sy, 6.5, ((255, 200, 190), (236, 120, 100)), width=1.2, gloss=0.2)
+    return c.result()
+
+
+# -- the minigame's tutorial pages ----------------------------------------------------------
+
+SKIN = ((255, 224, 194), (240, 186, 150))
+CAPTION = (120, 62, 44)
+
+
+def title_ribbon(c, cx, cy, w, text, px=28):
+    rib = rounded_poly([(cx - w / 2, cy - 24), (cx + w / 2, cy - 24), (cx + w / 2 + 18, cy), (cx + w / 2, cy + 24),
+                        (cx - w / 2, cy + 24), (cx - w / 2 - 18, cy)], 6)
+    c.draw(rib, art.RED, width=3, gloss=0.45, shadow=(3, 1.2, 0.4))
+    c.text((cx, cy + 1), text, "Arial Bold", px, fill=art.WHITE, width=3)
+
+
+def tutorial_intro():
+    """Step 10 over the board: a veil, the advisor at the left, her speech panel; the game
+    writes the text into 400..840 x 202..402 (from the top) and puts "Ok" at (625, 420)."""
+    c = Canvas(W, H, ss=2)
+    c.flat(Shape().rrect(-10, -10, W + 10, H + 10, 0), (16, 20, 36), 0.62)
+    her = gen_hud.advisor(1.5)
+    c.paste(her, (222 - her.width // 2, 446 - her.height // 2))
+    body = Shape().rrect(364, 168, 876, 490, 30).poly([(370, 300), (318, 352), (370, 352)])
+    c.draw(body, gen_hud.WOOD_RIM, width=3, gloss=0.3, shadow=(4, 1.6, 0.45))
+    c.draw(Shape().rrect(376, 180, 864, 478, 20), gen_hud.PANEL, width=2.2, gloss=0.1)
+    title_ribbon(c, 620, 168, 250, "Market game")
+    return c.result()
+
+
+def pointing_hand(c, x, y, s=1.0):
+    """A hand below-right of (x, y), its finger tip on that point."""
+    u = s
+    c.draw(Shape().rrect(x + 2 * u, y + 40 * u, x + 30 * u, y + 56 * u, 4 * u), art.BLUE, width=2.2, gloss=0.3)
+    hand = Shape().capsule((x, y + 4 * u), (x + 2 * u, y + 26 * u), 11 * u)
+    hand.rrect(x - 4 * u, y + 18 * u, x + 30 * u, y + 44 * u, 9 * u)
+    c.draw(hand, SKIN, width=2.4, gloss=0.3)
+    for k in range(2):
+        c.flat(Shape().capsule((x + (12 + 8 * k) * u, y + 20 * u), (x + (12 + 8 * k) * u, y + 28 * u), 1.4 * u),
+               art.darker(SKIN[1], 0.2))
+    for r, a in ((16, 0.9), (24, 0.5)):
+        c.flat(art.ring(Shape().ellipse(x, y, r * u), 2.2 * u), art.WHITE, a)
+
+
+def step_badge(c, x, y, n):
+    c.draw(Shape().ellipse(x, y, 17), art.ORANGE, width=2.4, gloss=0.5, shadow=(2, 0.8, 0.35))
+    c.text((x, y + 1), str(n), "Arial Bold", 22, fill=art.WHITE, width=2.4)
+
+
+def tutorial_howto():
+    """Step 11, centred: how to play, in three steps; the bottom is left for "Ok" at (356, 404)
+    from the top-left."""
+    w, h = 720, 460
+    c = Canvas(w, h)
+    c.draw(Shape().rrect(4, 28, w - 4, h - 8, 30), gen_hud.WOOD_RIM, width=3, gloss=0.3, shadow=(4, 1.6, 0.45))
+    c.draw(Shape().rrect(16, 40, w - 16, h - 20, 20), gen_hud.PANEL, width=2.2, gloss=0.1)
+    title_ribbon(c, w / 2, 34, 260, "How to play")
+    cols = (128, 360, 592)
+    for i, x in enumerate(cols):
+        c.draw(Shape().rrect(x - 100, 78, x + 100, 340, 18), ((255, 255, 250), (246, 238, 218)), outline=BROWN_INK,
+               width=2, gloss=0.1, rim=False)
+        step_badge(c, x - 84, 92, i + 1)
+    black = (20, 20, 20)
+    # 1: a commodity with its price, a finger on it.
+    x, y = cols[0], 196
+    gen_economy.draw_commodity(c, "apples.png", x - 48, y - 40, 0.74)
+    c.text((x + 1, y - 62), "12", "Arial Bold", 24, fill=black, outline=None, width=0)
+    pointing_hand(c, x + 14, y + 30)
+    # 2: bought, in its box with the rising arrow, tapped again.
+    x = cols[1]
+    box = price_box()
+    c.paste(box, (x - 60, y - 60))
+    gen_economy.draw_commodity(c, "apples.png", x - 37.7, y - 28.4, 0.58)
+    c.text((x + 1, y - 32), "18", "Arial Bold", 20, fill=black, outline=None, width=0)
+    c.paste(price_arrow(True), (x + 33, y - 49))
+    pointing_hand(c, x + 14, y + 30)
+    # 3: the arrows.
+    x = cols[2]
+    for dx, up in ((-36, True), (36, False)):
+        pts = [(26, 4), (48, 32), (35, 32), (35, 63), (17, 63), (17, 32), (4, 32)]
+        if not up:
+            pts = [(px, 68 - py) for px, py in pts]
+        c.draw(rounded_poly([(x + dx - 26 + px, y - 40 + py) for px, py in pts], 2), ARROW_UP if up else ARROW_DOWN,
+               width=3, gloss=0.45, shadow=(3, 1.2, 0.35))
+    c.text((x - 36, y + 52), "rising", "Arial Bold", 18, fill=(40, 140, 40), outline=None, width=0)
+    c.text((x + 36, y + 52), "falling", "Arial Bold", 18, fill=(196, 40, 34), outline=None, width=0)
+    for x, text in zip(cols, ("Tap to buy", "Tap again to sell", "Watch the arrows")):
+        c.text((x, 312), text, "Arial Bold", 21, fill=CAPTION, outline=None, width=0)
+    return c.result()
+
+
 # -- the jobs ------------------------------------------------------------------------------
 
 def static_pictures():
@@ -413,11 +574,17 @@ def static_pictures():
 
 BOARD = "minigame/minigame_bg.jpg"
 SHEET = "minigame/commodities/comodities.plist"
+TUTORIAL_10 = "tutorial_new_2/tutorial_10.png"
+TUTORIAL_11 = "tutorial_new_2/tutorial_11.png"
+TUTORIAL_PAGES = {TUTORIAL_10: tutorial_intro, TUTORIAL_11: tutorial_howto}
 
 
 def jobs_for(tables):
-    jobs = [("board",), ("sheet",)]
+    jobs = [("board",), ("tutorial", TUTORIAL_10), ("sheet",)]
     jobs += [("static", n) for n in sorted(static_pictures())]
+    jobs += [("tutorial", TUTORIAL_11)]
+    for line, image, key in product_rows(tables):
+        jobs += [("milestone", line, image), ("certificate", line, image, key)]
     return jobs
 
 
@@ -427,6 +594,10 @@ def job_outputs(job):
         return [BOARD]
     if kind == "sheet":
         return [SHEET, SHEET[: -len(".plist")] + ".png"]
+    if kind == "milestone":
+        return ["minigame/money_bar/%s/%s" % (job[1], job[2])]
+    if kind == "certificate":
+        return ["reciepe_unlock/%s/%s.png" % (job[1], job[3])]
     return [job[1]]
 
 
@@ -452,6 +623,12 @@ def run_job(job):
         board().save(_path(paths[0]), quality=92, subsampling=0, optimize=True)
     elif kind == "sheet":
         sheet.write_sheet(sheet_frames(_TABLES), _path(paths[0]))
+    elif kind == "tutorial":
+        art.save_png(TUTORIAL_PAGES[job[1]](), _path(paths[0]))
+    elif kind == "milestone":
+        art.save_png(milestone_picture(job[1], job[2]), _path(paths[0]))
+    elif kind == "certificate":
+        art.save_png(certificate_picture(job[1], job[2]), _path(paths[0]))
     else:
         art.save_png(static_pictures()[job[1]](), _path(paths[0]))
     return paths

@@ -488,3 +488,43 @@ TEST_F(ArtAssetTest, MinigamePopupPicturesExistAtTheirLayoutSizes) {
     ASSERT_NE(indicator, nullptr);
     EXPECT_LT(indicator->getPixelsWide(), 84);
 }
+
+// The money bar shows each certificate's milestone picture by its catalogue path, and the
+// certificate-unlock popup shows its certificate from the line's folder by the rCert key.
+TEST_F(ArtAssetTest, EveryProductHasItsMilestoneAndCertificatePictures) {
+    const auto rows = queryRows(db, "SELECT productImage, researchCenter, rCert FROM Product");
+    ASSERT_FALSE(rows.empty());
+    auto strip = [](std::string s, const std::string& tail) {
+        if (s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0)
+            s.resize(s.size() - tail.size());
+        return s;
+    };
+    for (const auto& r : rows) {
+        const std::string line = strip(r[1], "_rnd");
+        const std::string key = strip(r[2], "_cert");
+        SCOPED_TRACE(line + " " + r[0] + " " + r[2]);
+        eng::Texture2D* milestone = picture(Utility::imagesPath + "minigame/money_bar/" + line + "/" + r[0]);
+        ASSERT_NE(milestone, nullptr);
+        EXPECT_EQ(milestone->getPixelsWide(), 48);
+        EXPECT_EQ(milestone->getPixelsHigh(), 48);
+        eng::Texture2D* certificate = picture(Utility::recipeUnlockPath + line + "/" + key + ".png");
+        ASSERT_NE(certificate, nullptr);
+        EXPECT_EQ(certificate->getPixelsWide(), 140);
+        EXPECT_EQ(certificate->getPixelsHigh(), 150);
+    }
+}
+
+// The minigame's tutorial pages: the first covers the screen from the origin (its text box and
+// button are placed in screen points), the second is centred and must fit on the screen.
+TEST_F(ArtAssetTest, MinigameTutorialPagesFitTheScreen) {
+    eng::Texture2D* intro = picture(Utility::tutorialPath + "tutorial_10.png");
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->getPixelsWide(), 1280);
+    EXPECT_EQ(intro->getPixelsHigh(), 720);
+    eng::Texture2D* howTo = picture(Utility::tutorialPath + "tutorial_11.png");
+    ASSERT_NE(howTo, nullptr);
+    EXPECT_LE(howTo->getPixelsWide(), 1280);
+    EXPECT_LE(howTo->getPixelsHigh(), 720);
+    // Its "Ok" is placed 174 points below the screen's middle: the page must reach below it.
+    EXPECT_GT(howTo->getPixelsHigh() / 2, 174 + 40);
+}
