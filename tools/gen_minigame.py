@@ -25,6 +25,7 @@ from PIL import Image
 import art
 from art import Canvas, Shape, rounded_poly
 import gen_buildings
+import gen_construction
 import iso
 import gen_economy
 import gen_hud
@@ -33,7 +34,7 @@ import sheet
 
 IMAGES = gen_economy.IMAGES
 INK = art.INK
-STEEL = gen_economy.gen_construction.STEEL
+STEEL = gen_construction.STEEL
 BROWN_INK = gen_economy.BROWN_INK
 
 # -- the board -----------------------------------------------------------------------------
@@ -80,6 +81,25 @@ def monitor(c, cx, top, seed):
     chart_line(c, pts, (110, 240, 120) if pts[-1][1] < pts[0][1] else (255, 110, 90), 2.2)
 
 
+def desk_things(c):
+    """A mug, a telephone and a pile of papers between the screens (under the row-1 mats' gaps)."""
+    x = cell_centre(3, 1)[0] - 30
+    c.draw(art.ring(Shape().ellipse(x + 13, 644, 6), 3.4), ((255, 255, 255), (214, 222, 236)), width=1.8, gloss=0,
+           rim=False)
+    c.draw(Shape().rrect(x - 10, 626, x + 10, 658, 4), ((255, 255, 255), (214, 222, 236)), width=2.2, gloss=0.4)
+    c.flat(Shape().rrect(x - 7, 634, x + 7, 640, 2), art.RED[1])
+    x = cell_centre(5, 1)[0] + 34
+    c.draw(Shape().rrect(x - 22, 636, x + 22, 660, 6), art.RED, width=2.2, gloss=0.4)
+    c.draw(Shape().capsule((x - 22, 630), (x + 22, 630), 10), art.RED, width=2.2, gloss=0.4)
+    for k in range(3):
+        c.flat(Shape().ellipse(x - 10 + k * 10, 648, 2.4), (255, 230, 220))
+    x = cell_centre(7, 1)[0] + 30
+    for k in range(4):
+        c.draw(rounded_poly([(x - 24 + k, 654 - 6 * k), (x + 22 + k, 652 - 6 * k), (x + 24 + k, 660 - 6 * k),
+                             (x - 22 + k, 662 - 6 * k)], 1), ((255, 255, 255), (226, 230, 238)), width=1.6, gloss=0,
+               rim=False)
+
+
 def board():
     c = Canvas(W, H, ss=2)
     # The back wall with the quotes board; the HUD's minigame face covers most of it.
@@ -87,7 +107,7 @@ def board():
     c.draw(Shape().rrect(18, 8, W - 18, 90, 14), ((34, 40, 58), (18, 22, 34)), width=2.6, gloss=0.15)
     rnd = iso.seeded("ticker")
     for k in range(16):
-        x = 60 + k * 76
+        x = 56 + k * 75
         up = rnd.random() < 0.55
         col = (110, 240, 120) if up else (255, 120, 96)
         c.flat(Shape().rrect(x, 24, x + 44, 32, 3), (90, 100, 124), 0.7)
@@ -113,11 +133,14 @@ def board():
     c.draw(Shape().rrect(x0, 124, W - 12, 700, 22), ((64, 86, 136), (34, 48, 88)), width=3, gloss=0.2,
            shadow=(4, 2, 0.4))
     c.flat(art.ring(Shape().rrect(x0 + 10, 134, W - 22, 690, 14), 2), (255, 255, 255), 0.25)
+    for x, y in ((x0 + 20, 144), (W - 32, 144), (x0 + 20, 680), (W - 32, 680)):
+        c.draw(Shape().ellipse(x, y, 4), STEEL, width=1.4, gloss=0.5, rim=False)
     # The bottom row: the traders' desk, its screens in the gaps of the staggered cells.
     c.draw(Shape().rrect(-10, 652, CW * 10 + 4, H + 10, 10), DESK, width=3, gloss=0.35, shadow=(-3, 2, 0.35))
     c.flat(Shape().rrect(-10, 664, CW * 10 + 4, 668, 2), art.lighter(DESK[0], 0.3), 0.8)
     for k, col in enumerate((0, 2, 4, 6, 8)):
         monitor(c, cell_centre(col, 1)[0], 590, k)
+    desk_things(c)
     # A mat under every usable cell: the price labels read black on it.
     for col, row in usable_cells():
         x, y = cell_centre(col, row)
