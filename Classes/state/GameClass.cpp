@@ -30,6 +30,7 @@
 #include "eng/Log.h"
 #include "eng/SceneReader.h"
 #include "minigame/MiniGame.h"
+#include "minigame/MinigamePopup.h"
 #include "persistence/CoreXMLParser.h"
 #include "persistence/SQLHelper.h"
 #include "platform/FacebookInterface.h"
@@ -233,7 +234,7 @@ const std::vector<PopupKind>& popupKinds() {
           [](eng::Node* popup, const std::string& type, int uid) {
               if (auto* p = dynamic_cast<MaintenancePopup*>(popup)) p->setBuildingForMaintainence(type, uid);
           }}},
-        {POWERUP_POPUP, "powerup_popup.ccbi", "PowerupPopup", Z_POPUP, {}},
+        {POWERUP_POPUP, "powerup_popup.ccbi", "PowerupPopup", Z_POPUP, madeBy<MinigamePopup>()},
         {CERT_UNLOCK_POPUP, "cer_unlock_popup.ccbi", "certUnlockPopup", Z_POPUP, {}},
         {WAREHOUSE_POPUP, "warehouse_popup.ccbi", "WarehousePopup", Z_POPUP, madeBy<WarehousePopup>()},
         // Opened with the factory type whose commodities it shows; above the HUD too.

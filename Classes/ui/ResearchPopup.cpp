@@ -575,11 +575,8 @@ void ResearchPopup::startMiniGameFromHere() {
     GameClass* g = game();
     if (!g) return;
     closePopUp();
-    if (GameClass::canShowPopup(POWERUP_POPUP)) {
-        if (Hud* h = objects::hud()) h->showMinigamePopup();
-    } else {
-        g->showPopUp(FEEDBACK_MESSAGE, "The market game is not open yet.");
-    }
+    // The HUD's own way in: the power-up popup, or its notice when no factory stands.
+    if (Hud* h = objects::hud()) h->showMinigamePopup();
 }
 
 // ---------------------------------------------------------------- paging and buttons

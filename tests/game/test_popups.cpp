@@ -16,8 +16,8 @@ using PopupTest = HudFixture;
 TEST_F(PopupTest, AskingForAPopupThatDoesNotExistYetLeavesTheOpenOneAlone) {
     game->showPopUp(SHOP_POPUP);
     ASSERT_NE(game->popupFor(SHOP_POPUP), nullptr);
-    ASSERT_FALSE(GameClass::canShowPopup(CERT_UNLOCK_POPUP)) << "the certificate popup is built: this case is moot";
-    game->showPopUp(CERT_UNLOCK_POPUP);
+    ASSERT_FALSE(GameClass::canShowPopup(BANK_POPUP)) << "the bank popup is built: this case is moot";
+    game->showPopUp(BANK_POPUP);
     EXPECT_NE(game->popupFor(SHOP_POPUP), nullptr) << "the shop closed and nothing took its place";
 }
 
