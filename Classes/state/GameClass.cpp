@@ -37,6 +37,7 @@
 #include "quests/QuestInfoPopup.h"
 #include "quests/QuestManager.h"
 #include "quests/QuestPopup.h"
+#include "ui/CertificateUnlockPopup.h"
 #include "ui/CommodityUnlockPopup.h"
 #include "ui/Hud.h"
 #include "ui/LevelUpPopup.h"
@@ -180,6 +181,18 @@ struct PopupKind {
     PopupMaker maker;
 };
 
+// "a,b,c" -> {"a", "b", "c"}; empty parts are dropped.
+std::vector<std::string> splitNames(const std::string& joined) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        const size_t comma = std::min(joined.find(',', start), joined.size());
+        if (comma > start) out.push_back(joined.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return out;
+}
+
 template <class P>
 PopupMaker madeBy() {
     return {[](const std::string&) { return eng::Ptr<eng::Node>(P::create()); }, nullptr};
@@ -235,7 +248,15 @@ const std::vector<PopupKind>& popupKinds() {
               if (auto* p = dynamic_cast<MaintenancePopup*>(popup)) p->setBuildingForMaintainence(type, uid);
           }}},
         {POWERUP_POPUP, "powerup_popup.ccbi", "PowerupPopup", Z_POPUP, madeBy<MinigamePopup>()},
-        {CERT_UNLOCK_POPUP, "cer_unlock_popup.ccbi", "certUnlockPopup", Z_POPUP, {}},
+        // The play's end opens it with the certificates' names joined by "," and its profit.
+        {CERT_UNLOCK_POPUP, "cer_unlock_popup.ccbi", "certUnlockPopup", Z_POPUP,
+         {[](const std::string&) { return eng::Ptr<eng::Node>(CertificateUnlockPopup::create()); },
+          [](eng::Node* popup, const std::string& names, int profit) {
+              auto* p = dynamic_cast<CertificateUnlockPopup*>(popup);
+              if (!p) return;
+              p->setUnlockedProducts(splitNames(names));
+              p->setCoinValue(profit);
+          }}},
         {WAREHOUSE_POPUP, "warehouse_popup.ccbi", "WarehousePopup", Z_POPUP, madeBy<WarehousePopup>()},
         // Opened with the factory type whose commodities it shows; above the HUD too.
         {COMMODITY_UNLOCK_POPUP, nullptr, "CommodityUnlockPopup", Z_POPUP,

@@ -12,11 +12,20 @@
 #include "buildings/ResearchCenter.h"
 #include "minigame/MiniGame.h"
 #include "minigame/MinigamePopup.h"
+#include "ui/CertificateUnlockPopup.h"
 #include "ui/ResearchPopup.h"
 
 using namespace eng;
 
 namespace {
+
+std::string shotPath(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path dir = (ec ? std::filesystem::current_path() : exe.parent_path()) / "screenshots";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
 
 // Products of two lines, each with its certificate; the tea lab stands on the map.
 std::string product(const std::string& key, const std::string& line, int score) {
@@ -63,6 +72,10 @@ protected:
         game->showPopUp(POWERUP_POPUP);
         return dynamic_cast<MinigamePopup*>(game->popupFor(POWERUP_POPUP));
     }
+    CertificateUnlockPopup* openCertificates(const std::string& names, int profit = 0) {
+        game->showPopUp(CERT_UNLOCK_POPUP, names, profit);
+        return dynamic_cast<CertificateUnlockPopup*>(game->popupFor(CERT_UNLOCK_POPUP));
+    }
     ControlButton* button(Node* in, const std::string& name) {
         return in ? dynamic_cast<ControlButton*>(in->findByName(name)) : nullptr;
     }
@@ -77,6 +90,16 @@ protected:
         std::vector<float> xs;
         for (ControlButton* b : p->boxes) xs.push_back(b->getPositionX());
         return xs;
+    }
+    std::vector<float> cardXs(const CertificateUnlockPopup* p) const {
+        std::vector<float> xs;
+        for (Node* c : p->cards) xs.push_back(c->getPositionX());
+        return xs;
+    }
+    void shoot(const std::string& name) {
+        director->stepFrame(true);
+        std::string err;
+        EXPECT_TRUE(director->getBackend()->saveScreenshot(shotPath(name), err)) << err;
     }
     // A flick of the finger across the strip, right to left (next page) or left to right.
     void flick(float fromX, float toX) {
@@ -267,6 +290,134 @@ TEST_F(MinigamePopupTest, CancelAndCloseLeaveWithoutPlayingOrPaying) {
         EXPECT_EQ(m->miniGame, nullptr);
         EXPECT_EQ(game->getPlayerCoins(), 1000);
     }
+}
+
+// ---------------------------------------------------------------- the certificate-unlock popup
+
+TEST_F(MinigamePopupTest, TheCertificateCardsShowTheWonCertificatesInOrderWithoutGaps) {
+    const std::string folder = Utility::recipeUnlockPath;
+    const struct {
+        const char* what;
+        std::string names;
+        std::vector<std::string> pictures;
+        const char* text;
+        int empty;
+    } cases[] = {
+        {"one", "fruit_jam_cert", {folder + "fruit/fruit_jam.png"}, "You have won this certificate!", 2},
+        {"two of two lines", "green_tea_cert,fruit_jam_cert",
+         {folder + "tea/green_tea.png", folder + "fruit/fruit_jam.png"}, "You have won these certificates!", 1},
+        // Not a certificate of the game, and a certificate-like name with no product: no card, no gap.
+        {"unknown names among them", "green_tea_cert,no_such_cert,,iced_tea_cert,fruit_cert",
+         {folder + "tea/green_tea.png", folder + "tea/iced_tea.png"}, "You have won these certificates!", 1},
+        {"five", "green_tea_cert,masala_chai_cert,iced_tea_cert,fruit_jam_cert,canned_peaches_cert",
+         {folder + "tea/green_tea.png", folder + "tea/masala_chai.png", folder + "tea/iced_tea.png",
+          folder + "fruit/fruit_jam.png", folder + "fruit/canned_peaches.png"},
+         "You have won these certificates!", 0},
+    };
+    // A certificate record whose product the catalogue lacks.
+    GameClass::CertificateStruct orphan;
+    orphan.certId = "fruit_cert";
+    game->certificates.push_back(orphan);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CertificateUnlockPopup* p = openCertificates(c.names, 345);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->coinValue->getString(), "345");
+        EXPECT_EQ(p->congrasSubText->getString(), c.text);
+        EXPECT_EQ(p->picturePaths, c.pictures);
+        EXPECT_EQ(p->shownCount, static_cast<int>(c.pictures.size()));
+        ASSERT_EQ(p->cards.size(), c.pictures.size());
+        for (size_t k = 0; k < p->cards.size(); ++k) {
+            EXPECT_EQ(p->cards[k]->getPositionX(), 500 + 160 * static_cast<float>(k)) << k;
+            EXPECT_EQ(p->cards[k]->getPositionY(), 245);
+        }
+        ASSERT_EQ(static_cast<int>(p->emptyCards.size()), c.empty);
+        for (size_t i = 0; i < p->emptyCards.size(); ++i) {
+            EXPECT_EQ(p->emptyCards[i]->getPositionX(), 500 + 160 * static_cast<float>(c.pictures.size() + i));
+            EXPECT_EQ(p->emptyCards[i]->getOpacity(), 150);
+        }
+        game->currentPopup = CERT_UNLOCK_POPUP;
+        game->hidePopUp();
+    }
+}
+
+TEST_F(MinigamePopupTest, TheCardsMoveOnlyWithMoreThanThreeAndStopAtTheLast) {
+    const struct {
+        const char* what;
+        std::string names;
+        int lastOffset;
+    } cases[] = {
+        {"one", "fruit_jam_cert", 0},
+        {"three", "green_tea_cert,masala_chai_cert,iced_tea_cert", 0},
+        {"five", "green_tea_cert,masala_chai_cert,iced_tea_cert,fruit_jam_cert,canned_peaches_cert", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CertificateUnlockPopup* p = openCertificates(c.names);
+        ASSERT_NE(p, nullptr);
+        const std::vector<float> start = cardXs(p);
+        p->swipeCallBack(2);
+        stepSeconds(0.3);
+        EXPECT_EQ(p->offset(), 0) << "nothing before the first";
+        for (int i = 0; i < 4; ++i) {
+            p->swipeCallBack(3);
+            stepSeconds(0.3);
+        }
+        EXPECT_EQ(p->offset(), c.lastOffset);
+        std::vector<float> moved = start;
+        for (float& x : moved) x -= 160 * static_cast<float>(c.lastOffset);
+        EXPECT_EQ(cardXs(p), moved);
+        // And back, by a flick of the finger across the cards.
+        for (int i = 0; i < c.lastOffset; ++i) {
+            flick(600, 900);
+            stepSeconds(0.3);
+        }
+        EXPECT_EQ(p->offset(), 0);
+        EXPECT_EQ(cardXs(p), start);
+        game->currentPopup = CERT_UNLOCK_POPUP;
+        game->hidePopUp();
+    }
+}
+
+TEST_F(MinigamePopupTest, ClosingTheCertificatePopupEndsThePlay) {
+    m->initMiniGame(PowerUps{});
+    ASSERT_NE(m->miniGame, nullptr);
+    ASSERT_EQ(hud->mode, Hud::MODE_MINIGAME);
+    CertificateUnlockPopup* p = openCertificates("fruit_jam_cert", 120);
+    ASSERT_NE(p, nullptr);
+    Ptr<CertificateUnlockPopup> keep(p);
+    // A finger on the popup, as the player closes it.
+    tapAt(centreOf(button(p, "certUnlockOk")));
+    EXPECT_EQ(game->popupFor(CERT_UNLOCK_POPUP), nullptr);
+    EXPECT_EQ(p->getParent(), nullptr);
+    EXPECT_FALSE(p->getStrip()->isTouchEnabled());
+    EXPECT_EQ(m->miniGame, nullptr);
+    EXPECT_EQ(hud->mode, Hud::MODE_NORMAL);
+    EXPECT_TRUE(m->world->isVisible());
+}
+
+TEST_F(MinigamePopupTest, BothPopupsAreDrawnForLooking) {
+    MinigamePopup* pu = openPowerUps();
+    ASSERT_NE(pu, nullptr);
+    shoot("powerup_popup.png");
+    tapAt(centreOf(pu->boxes[1]));
+    shoot("powerup_popup_ticked.png");
+    pu->swipeCallBack(3);
+    stepSeconds(0.3);
+    pu->swipeCallBack(3);
+    stepSeconds(0.3);
+    shoot("powerup_popup_last_page.png");
+    game->currentPopup = POWERUP_POPUP;
+    game->hidePopUp();
+    stepFrames(1);
+
+    ASSERT_NE(openCertificates("fruit_jam_cert", 75), nullptr);
+    shoot("cert_unlock_one.png");
+    game->currentPopup = CERT_UNLOCK_POPUP;
+    game->hidePopUp();
+    stepFrames(1);
+    ASSERT_NE(openCertificates("green_tea_cert,masala_chai_cert,iced_tea_cert,fruit_jam_cert", 640), nullptr);
+    shoot("cert_unlock_four.png");
 }
 
 // ---------------------------------------------------------------- the research screen's way in
