@@ -58,7 +58,8 @@ void MinigamePopup::buildBoxes() {
         box->setTouchUpInside([this](ControlButton* b) { showDescText(b); });
 
         if (auto pic = Sprite::create(Utility::powerUpPath + kPictures[i])) {
-            pic->setPosition(82, 80);
+            // In the box's window, above the shelf with the price and the check box.
+            pic->setPosition(90, 142);
             pic->setName("powerUpPicture" + std::to_string(i));
             box->addChild(pic, 1);
         }
