@@ -56,6 +56,7 @@ REMAINING_STATES = {"PRODUCTION_PROGRESS", "RESEARCH_PROGRESS", "TRAINING_PROGRE
 RESTART_SCRIPT = ["press playButton", "wait 2"]
 FIRST_SHARE = 0.3
 ECONOMY_SHARE = 0.5  # of the cycles that are not first starts
+QUEST_SHARE = 0.2  # of the cycles that are not first starts
 ANY_MOMENT_SHARE = 0.4
 
 CATEGORIES = [("integrity", "integrity failures"), ("start", "failed starts"), ("mismatch", "dump/save mismatches"),
@@ -94,9 +95,25 @@ def dump_activities(d):
     return {b["uid"]: b.get("activity") for b in d["buildings"]}
 
 
+def quest_status(active, claimed):
+    """The stored Status of a quest: 1 accepted, 3 collected, 0 offered (or completed, waiting)."""
+    return 1 if active else (3 if claimed else 0)
+
+
+def dump_quests(d):
+    """{quest id: (status, progress)}, leaving out quests still as shipped (offered, no progress)."""
+    out = {}
+    for q in (d.get("quests") or {}).get("all") or []:
+        v = (quest_status(q.get("active"), q.get("claimed")), q.get("progress", 0))
+        if v != (0, 0):
+            out[q["id"]] = v
+    return out
+
+
 def dump_economy(d):
     """What the player holds beyond the counters, family by family: {family: {key: value}}.
-    A product, item or material not listed is none of it; a certificate not listed is not researched."""
+    A product, item or material not listed is none of it; a certificate not listed is not researched;
+    a quest not listed is offered with no progress."""
     return {
         "stock": {s["productId"]: s["count"] for s in d.get("stock") or []},
         "inventory": {k: v for k, v in (d.get("inventory") or {}).items() if v},
@@ -104,6 +121,7 @@ def dump_economy(d):
         "certificate": {c["certId"]: True for c in d.get("certificates") or [] if c.get("researchDone")},
         "attribute research": {b["uid"]: True for b in d["buildings"]
                                if (b.get("activity") or {}).get("what") == "attributeResearch"},
+        "quest": dump_quests(d),
     }
 
 
@@ -182,7 +200,18 @@ class Save:
             "certificate": {r.get("CertId"): True for r in self.rows("Certificates") if as_int(r.get("ResearchDone"))},
             "attribute research": {as_int(r.get("ResearchCenterUID")): True for r in self.rows("ProductCurrentStats")
                                    if as_int(r.get("Upgrading")) and as_int(r.get("World")) == zone},
+            "quest": self.quests(),
         }
+
+    def quests(self):
+        """The same as dump_quests, from the rows: any Status but 0 and 1 loads as collected."""
+        out = {}
+        for r in self.rows("Quest"):
+            s = as_int(r.get("Status"))
+            v = (s if s in (0, 1) else 3, as_int(r.get("Progress")))
+            if v != (0, 0):
+                out[r.get("Id")] = v
+        return out
 
     def roads(self, zone):
         return sorted((tile_of(r["TileId"]), r["Type"]) for r in self.rows("Roads") if r.get("World") == zone)
@@ -447,6 +476,46 @@ def verify_upgrade_speed_up(before, after, cat):
                   f"the speed-up did not finish the upgrade for {price} BM cash")
 
 
+# ---------------------------------------------------------------- the quest screens
+# The list offers the first five uncollected quests in table order: row k is the k-th of them.
+
+def quest_of(d, qid):
+    got = [q for q in (d.get("quests") or {}).get("all") or [] if q["id"] == qid]
+    return got[0] if got else None
+
+
+def accept_quest(row, qid):
+    """Opens the list, the quest of that row, and accepts it."""
+    def verify(before, after, cat):
+        q, was = quest_of(after, qid), quest_of(before, qid)
+        return expect(was and not was["active"] and q and q["active"] and not q["completed"] and not after["popups"]
+                      and after["player"] == before["player"], f"quest {qid} (row {row}) was not accepted")
+    return Action(f"accept quest {qid}", ["press questButton", "wait 0.5", f"press questRow{row}", "wait 0.5",
+                                          "press questAccept", "wait 0.5"], verify)
+
+
+def collect_quest(row, qid):
+    """Opens the list and collects the completed quest of that row."""
+    def verify(before, after, cat):
+        rec = cat["quests"][qid]
+        q, was = quest_of(after, qid), quest_of(before, qid)
+        return expect(was and was["completed"] and not was["claimed"] and q and q["claimed"]
+                      and qid not in after["quests"]["shown"] and not after["popups"]
+                      and after["player"]["coins"] == before["player"]["coins"] + rec["CoinReward"]
+                      and after["player"]["xp"] == before["player"]["xp"] + rec["XPReward"],
+                      f"quest {qid} (row {row}) was not collected for {rec['CoinReward']} coins and "
+                      f"{rec['XPReward']} XP")
+    return Action(f"collect quest {qid}", ["press questButton", "wait 0.5", f"press questCollect{row}", "wait 0.5"],
+                  verify)
+
+
+def verify_quest_built(before, after, cat):
+    q = quest_of(after, 1)
+    return expect(not verify_speed_up(before, after, cat) and q and q["completed"] and not q["active"]
+                  and after["quests"]["completedCount"] == before["quests"]["completedCount"] + 1,
+                  "the speed-up did not finish the house and with it quest 1")
+
+
 ACTIONS = {
     "play": Action("play", ["press playButton", "wait 2"], verify_play),
     "buy house": Action("buy house", ["press shopButton", "wait 0.5", "press coinBuyButton1", "wait 0.5"], verify_buy),
@@ -523,6 +592,12 @@ SCENARIOS = {
         act("repair"), demolish(48, 46, "fruit_factory"), act("quit")]),
     # A new player's town and a training centre (see make_economy): research, produce, sell,
     # train, produce again with a speed-up, upgrade twice (waited out, then sped up).
+    # A new player's town past the tutorial with quest 2 done (see make_quests): accept quest 1
+    # (build a cottage), build one with a speed-up, which completes it, collect both, accept the next.
+    "quests": Scenario("quests", False, [
+        act("play"), accept_quest(0, 1), act("buy house"), place(55, 56),
+        Action("speed up (quest 1 done)", ["press speedUpButton", "wait 0.3"], verify_quest_built),
+        collect_quest(0, 1), collect_quest(0, 2), accept_quest(0, 3), act("quit")]),
     "economy": Scenario("economy", False, [
         act("play"), act("start research"), act("wait research"), act("assign workers"), act("start production"),
         act("wait production"), act("collect"), act("sell"), act("train workers"), act("wait training"),
@@ -912,6 +987,8 @@ class Checker:
 def fmt(v):
     if v is None:
         return "nothing"
+    if isinstance(v, tuple) and len(v) == 2:
+        return f"status {v[0]}, progress {v[1]}"
     if isinstance(v, tuple) and len(v) == 5:
         t, w = v[2], v[4]
         return f"{v[0]} {v[1]}" + (f" at {t}" if t else "") + (f" level {v[3]}" if v[3] is not None else "") \
@@ -1044,6 +1121,23 @@ class Harness:
         db.close()
         self.bases["economy"] = base
         self.starts["economy"], _ = read_save(base / DB_NAME)
+        self.make_quests(data)
+
+    def make_quests(self, data):
+        """The clean first start past the tutorial (whose pages hold the quest list), quest 2 done
+        and waiting for collection; the quests' rewards go into the catalogue."""
+        base = self.work / "quests-base"
+        shutil.copytree(data, base)
+        db = sqlite3.connect(base / DB_NAME)
+        db.execute("UPDATE FreeCash SET Value = '40' WHERE FreeCashId = 'tutorialInProgress'")
+        if db.execute("UPDATE Quest SET Progress = Target WHERE Id = 2 AND Status = 0").rowcount != 1:
+            self.fail_setup("the starting quests have no quest 2 on offer")
+        db.commit()
+        db.row_factory = sqlite3.Row
+        self.cat["quests"] = {r["Id"]: dict(r) for r in db.execute("SELECT * FROM Quest")}
+        db.close()
+        self.bases["quests"] = base
+        self.starts["quests"], _ = read_save(base / DB_NAME)
 
     def reference(self, name):
         scen = SCENARIOS[name]
@@ -1108,6 +1202,7 @@ class Harness:
         for i in range(count):
             rng = random.Random(f"{self.seed}:{i}")
             kind = "first" if rng.random() < self.args.first_share else (
+                "quests" if rng.random() < self.args.quest_share else
                 "economy" if rng.random() < self.args.economy_share else "play")
             if rng.random() < ANY_MOMENT_SHARE:
                 out.append((kind, None))
@@ -1218,8 +1313,10 @@ def parse_args(argv):
     p.add_argument("--workers", type=int, default=min(4, os.cpu_count() or 1), help="cycles run in parallel")
     p.add_argument("--cycle", type=int, action="append", help="run only this cycle of the seed (repeatable)")
     p.add_argument("--first-share", type=float, default=FIRST_SHARE, help="share of cycles that are first starts")
+    p.add_argument("--quest-share", type=float, default=QUEST_SHARE,
+                   help="share of the cycles that are not first starts that play the quest screens")
     p.add_argument("--economy-share", type=float, default=ECONOMY_SHARE,
-                   help="share of the other cycles that play the economy (the rest play the town)")
+                   help="share of the rest that play the economy (the others play the town)")
     p.add_argument("--restart-timeout", type=float, default=60.0, help="seconds the restart may take")
     p.add_argument("--binary", default=os.environ.get("SMOKESTACK_BINARY"), help="the game (SMOKESTACK_BINARY)")
     p.add_argument("--assets", default=os.environ.get("SMOKESTACK_ASSET_DIR"), help="assets (SMOKESTACK_ASSET_DIR)")
@@ -1286,6 +1383,7 @@ def main(argv=None):
             for p in r.problems:
                 print(f"  {p.category}: {p.message}")
             share = f" --first-share {args.first_share}" if args.first_share != FIRST_SHARE else ""
+            share += f" --quest-share {args.quest_share}" if args.quest_share != QUEST_SHARE else ""
             share += f" --economy-share {args.economy_share}" if args.economy_share != ECONOMY_SHARE else ""
             print(f"  replay: {sys.argv[0]} --seed {args.seed}{share} --cycle {r.index}"
                   + (f"   (files: {r.folder})" if r.folder else ""))

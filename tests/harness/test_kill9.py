@@ -37,9 +37,21 @@ TOWN = [building(101, "cottage_res", "CONSTRUCTED", (54, 46)),
         building(104, "oak_tree_rc", "CONSTRUCTED", (59, 78))]
 
 
+def quest(qid, target, progress=0, active=False, claimed=False):
+    return {"id": qid, "type": 0, "targetId": "cottage_res", "target": target, "progress": progress, "active": active,
+            "completed": progress >= target and not claimed, "claimed": claimed}
+
+
+# Quest 1 on offer, quest 2 done and waiting for its reward, quest 3 on offer.
+QUESTS = [quest(1, 1), quest(2, 20, progress=20), quest(3, 20)]
+
+
 def dump(frame=120, zone=0, buildings=TOWN, roads=MAIN_ROAD, edit=False, stock=(), inventory=None, material=None,
-         researched=(), **counters):
-    return {"frame": frame, "menuShowing": False, "zone": zone, "player": player(**counters),
+         researched=(), quests=QUESTS, **counters):
+    shown = [q["id"] for q in quests if not q["claimed"]][:5]
+    return {"quests": {"completedCount": sum(q["completed"] for q in quests), "all": copy.deepcopy(list(quests)),
+                       "shown": shown},
+            "frame": frame, "menuShowing": False, "zone": zone, "player": player(**counters),
             "modes": {"edit": edit, "move": False, "demolish": False, "flip": False, "road": False,
                       "construction": False},
             "buildings": copy.deepcopy(list(buildings)),
@@ -77,7 +89,9 @@ def save_of(d, zone=0, extra_buildings=(), roads=None, hud=None, stamps=None, ot
     return kill9.Save({
         "PlayerHUD": [{col: p[k] for k, col in kill9.COUNTERS.items()}],
         "Buildings": buildings, "Trees": trees, "Roads": roads,
-        "Quest": [{"Id": i} for i in (1, 2, 3)], "FreeCash": [{"FreeCashId": "tutorialInProgress"}],
+        "Quest": [{"Id": q["id"], "Status": kill9.quest_status(q["active"], q["claimed"]), "Progress": q["progress"]}
+                  for q in d["quests"]["all"]],
+        "FreeCash": [{"FreeCashId": "tutorialInProgress"}],
         "ProductionMaterial": [{"FactoryId": k, "ProductionMaterialCount": n} for k, n in d["productionMaterial"].items()],
         "Certificates": [{"CertId": "apple_juice_cert", "ResearchDone": int("apple_juice_cert" in done)}],
         "UniqueCounters": [{"Id": "allBuildingCounter", "World": 0}, {"Id": "allBuildingCounter", "World": 1}],
@@ -151,6 +165,12 @@ SOLD = dump(frame=3990, buildings=town(), coins=4890, material={"fruit_factory":
             inventory={"citric_acid": 1})
 
 
+# The quest screens: quest 1 accepted, then collected; quest 2 collected (200 coins, 30 XP).
+ACCEPTED = dump(quests=[quest(1, 1, active=True)] + QUESTS[1:])
+COLLECTED_2 = dump(frame=130, quests=[QUESTS[0], quest(2, 20, progress=20, claimed=True), QUESTS[2]], coins=5200,
+                   xp=17030)
+
+
 def stamp_of(d, ran):
     """The start stamp of a timer that had run `ran` seconds at dump d."""
     return str(int(LAUNCHED + d["frame"] / 60) - ran)
@@ -193,6 +213,12 @@ class IntactSaves(unittest.TestCase):
 
     def test_a_running_batch_kept_by_its_stamp_passes(self):
         self.assertEqual(check([MENU, RUNNING, RUN_ON], None, save_of(RUN_ON, stamps={102: stamp_of(RUN_ON, 61)}))[0], [])
+
+    def test_each_quest_step_saved_before_or_after(self):
+        for name, before, after in (("accept", dump(), ACCEPTED), ("collect", dump(), COLLECTED_2)):
+            for saved in (before, after):
+                with self.subTest(step=name, saved="after" if saved is after else "before"):
+                    self.assertEqual(check([MENU, before], after, save_of(saved))[0], [])
 
     def test_a_speed_up_killed_before_its_tick_saved_as_before_passes(self):
         paid = dump(frame=3760, buildings=producing(0), coins=4790, material={"fruit_factory": 9}, bmCash=49)
@@ -266,6 +292,12 @@ class LostActions(unittest.TestCase):
                                                                    if c["researchDone"]]), save)
                 self.assertEqual(cats, ["lost"], problems)
 
+    def test_an_accepted_quest_back_on_offer(self):
+        cats, problems = check([MENU, dump(), ACCEPTED], dump(frame=130, quests=ACCEPTED["quests"]["all"]),
+                               save_of(dump()))
+        self.assertEqual(cats, ["lost"], problems)
+        self.assertTrue(any("quest 1" in p.message and "status 1" in p.message for p in problems), problems)
+
     def test_a_batch_whose_timer_started_again(self):
         cats, problems = check([MENU, RUNNING, RUN_ON], None, save_of(RUN_ON, stamps={102: stamp_of(RUN_ON, 2)}))
         self.assertEqual(cats, ["lost"])
@@ -328,6 +360,20 @@ class HalfActions(unittest.TestCase):
                 self.assertEqual(cats, ["half"], problems)
                 self.assertTrue(any("half saved" in p.message and which in p.message for p in problems), problems)
 
+    def test_quest_rewards_half_saved(self):
+        before = dump()
+        cases = [
+            ("coins and XP paid, the quest still waiting", save_of(before, hud=COLLECTED_2["player"]), "half saved"),
+            ("the quest collected, nothing paid", save_of(COLLECTED_2, hud=before["player"]), "half saved"),
+            ("collected and paid twice", save_of(COLLECTED_2, hud=player(coins=5400, xp=17060)), "neither"),
+        ]
+        for what, save, words in cases:
+            with self.subTest(what):
+                cats, problems = check([MENU, before], COLLECTED_2, save)
+                self.assertEqual(cats, ["half"], problems)
+                self.assertTrue(any(words in p.message and ("quest 2" in p.message or "coins" in p.message)
+                                    for p in problems), problems)
+
     def test_a_speed_up_paid_with_the_batch_still_running(self):
         # Paid at the tap, finished at the next tick: a kill between them keeps the price only.
         paid = dump(frame=3760, buildings=producing(0), coins=4790, material={"fruit_factory": 9}, bmCash=49)
@@ -383,6 +429,9 @@ class FirstStarts(unittest.TestCase):
 class ShownAndSaved(unittest.TestCase):
     def test_equal(self):
         self.assertEqual(kill9.compare_shown_and_saved(dump(), save_of(dump())), [])
+        # The game shows a quest of any Status but 0 and 1 as collected.
+        self.assertEqual(kill9.compare_shown_and_saved(COLLECTED_2, edited(save_of(COLLECTED_2), "Quest", {"Id": 2},
+                                                                           Status=5)), [])
 
     def test_each_difference_is_named(self):
         d = dump()
@@ -401,7 +450,10 @@ class ShownAndSaved(unittest.TestCase):
                            ("certificate apple_juice_cert", edited(save_of(COLLECTED), "Certificates", {},
                                                                    ResearchDone=1)),
                            ("attribute research 103", edited(save_of(COLLECTED), "ProductCurrentStats", {},
-                                                             Upgrading=1, ResearchCenterUID=103))):
+                                                             Upgrading=1, ResearchCenterUID=103)),
+                           # Any Status but 0 and 1 loads as collected.
+                           ("quest 2", edited(save_of(COLLECTED), "Quest", {"Id": 2}, Status=5)),
+                           ("quest 1", edited(save_of(COLLECTED), "Quest", {"Id": 1}, Status=1))):
             with self.subTest(what):
                 found = kill9.compare_shown_and_saved(COLLECTED, save)
                 self.assertTrue(any(what in m for m in found), found)
