@@ -204,7 +204,14 @@ void Utility::showQuestCompletionAnim() {
     names.push_back(frameName("quest_animation_%d.png", 10));
     auto sprite = Sprite::createWithSpriteFrameName("quest_animation_01.png");
     if (!sprite) return;
-    sprite->setPosition(280, 50);
+    // Over the quest button, wherever the HUD's layout puts it.
+    Vec2 at(280, 50);
+    if (Node* button = m->hud->member("questButton")) {
+        const Rect box = button->getBoundingBox();
+        at = Vec2(box.getMidX(), box.getMidY());
+        if (Node* parent = button->getParent()) at = m->hud->convertToNodeSpace(parent->convertToWorldSpace(at));
+    }
+    sprite->setPosition(at);
     startAnimation(quest_, sprite, m->hud, 10, Animate::create(Animation::createWithFrameNames(names, 1.0f / 30)));
 }
 

@@ -346,6 +346,26 @@ TEST_F(HudFixture, TheQuestNoticeBouncesOnlyForUnclaimedQuestsAndStaysHiddenInEd
     EXPECT_EQ(hud->questNotification->getNumberOfRunningActions(), 1u);
 }
 
+TEST_F(HudFixture, TheQuestAnimationPlaysOverTheQuestButtonWhereverTheLayoutPutsIt) {
+    Node* button = hud->member("questButton");
+    ASSERT_NE(button, nullptr);
+    auto centreOnScreen = [](Node* n) {
+        const Rect box = n->getBoundingBox();
+        return n->getParent()->convertToWorldSpace(Vec2(box.getMidX(), box.getMidY()));
+    };
+    // Where the scene file puts the button, and somewhere else.
+    for (const Vec2 place : {button->getPosition(), Vec2(700, 300)}) {
+        button->setPosition(place);
+        hud->setQuestNumber(2);
+        Sprite* anim = Utility::getInstance()->questAnimNode();
+        ASSERT_NE(anim, nullptr) << "the HUD's animation sheet has the quest frames";
+        EXPECT_EQ(anim->getParent(), hud);
+        const Vec2 at = centreOnScreen(anim), want = centreOnScreen(button);
+        EXPECT_NEAR(at.x, want.x, 0.01) << place.x;
+        EXPECT_NEAR(at.y, want.y, 0.01) << place.y;
+    }
+}
+
 // ---------------------------------------------------------------- buttons
 
 TEST_F(HudFixture, TheLockedWestZoneTellsTheLevelItOpensAt) {
