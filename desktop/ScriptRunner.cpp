@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/StateDump.h"
+#include "minigame/MiniGame.h"
 #include "eng/Director.h"
 #include "eng/Layer.h"
 #include "eng/Log.h"
@@ -33,7 +34,7 @@ std::map<std::string, Registered>& registry() {
 const std::map<std::string, int>& builtins() {
     static const std::map<std::string, int> b{{"wait", 1},  {"tap", 2},        {"drag", 5},  {"pinch", 3},
                                               {"key", 1},   {"press", 1},      {"screenshot", -1},
-                                              {"dump", -1}, {"quit", 0}};
+                                              {"dump", -1}, {"seed", 1},       {"quit", 0}};
     return b;
 }
 
@@ -46,6 +47,14 @@ bool parseNumber(const std::string& s, double& out) {
     } catch (...) {
         return false;
     }
+}
+
+bool parseSeed(const std::string& s, std::uint32_t& out) {
+    if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    const unsigned long long v = std::stoull(s);
+    if (v > 0xffffffffULL) return false;
+    out = static_cast<std::uint32_t>(v);
+    return true;
 }
 
 long long framesFor(double seconds, double interval) { return std::llround(seconds / interval); }
@@ -101,6 +110,7 @@ std::string ScriptRunner::usage() {
         "  press NAME                tap the centre of the topmost visible node of that name\n"
         "  screenshot PATH           PNG of the whole window\n"
         "  dump PATH                 JSON snapshot of the game's state and what it shows\n"
+        "  seed N                    seed the minigame's random source (a whole number 0-4294967295)\n"
         "  quit                      end the run\n";
     for (auto& [name, r] : registry()) u += "  " + r.help + "\n";
     return u;
@@ -190,6 +200,10 @@ bool ScriptRunner::loadFromString(const std::string& text, std::string& error) {
                 error = "line " + std::to_string(lineNo) + ": " + s.command + " " + tooLong(seconds);
                 return false;
             }
+        }
+        if (s.command == "seed" && !parseSeed(s.args[0], s.seed)) {
+            error = "line " + std::to_string(lineNo) + ": '" + s.args[0] + "' is not a seed (a whole number from 0 to 4294967295)";
+            return false;
         }
         if (s.command == "key" && s.args[0] != "back") {
             error = "line " + std::to_string(lineNo) + ": only 'key back' is known";
@@ -281,6 +295,8 @@ bool ScriptRunner::startStep(const Step& s) {
             fail(s, err.empty() ? "cannot write " + s.rest : err);
             return false;
         }
+    } else if (s.command == "seed") {
+        MiniGame::seedRandom(s.seed);
     } else if (s.command == "quit") {
         finished_ = true;
     } else if (auto r = registry().find(s.command); r != registry().end()) {

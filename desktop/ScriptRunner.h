@@ -3,6 +3,7 @@
 // taps, drags, pinches, the Back key, presses of named nodes, screenshots and state dumps.
 // It advances one frame at a time, so the same script drives the headless game (as fast as
 // the machine allows) and the real window (in real time).
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@ public:
         std::string command;
         std::vector<std::string> args;
         std::string rest;  // the text after the command (paths may contain blanks)
+        std::uint32_t seed = 0;  // `seed N`, read when the script loads
     };
 
     // Game-specific commands (e.g. tap-tile) translate their arguments into screen points:

@@ -13,6 +13,9 @@
 #include "buildings/TrainingCenter.h"
 #include "eng/Director.h"
 #include "eng/Widgets.h"
+#include "minigame/Commodity.h"
+#include "minigame/MiniGame.h"
+#include "minigame/PowerUp.h"
 #include "quests/QuestManager.h"
 #include "state/GameClass.h"
 #include "ui/Hud.h"
@@ -215,6 +218,53 @@ void StateDump::writeCertificates(JsonWriter& w) {
     w.endArray();
 }
 
+void StateDump::writeMiniGame(JsonWriter& w) {
+    MiniGame* mg = MainClass::getInstance()->miniGame;
+    w.key("minigame");
+    if (!mg) {
+        w.null();
+        return;
+    }
+    static const char* const kPhases[] = {"setup", "tutorial", "countdown", "running", "ended"};
+    w.beginObject();
+    w.key("phase").value(kPhases[mg->phase()]);
+    w.key("paused").value(mg->paused);
+    w.key("timeLeft").value(mg->timeLeft);
+    w.key("profit").value(MiniGame::totalProfit);
+    w.key("multiplier").value(mg->multiplierState);
+    w.key("freeCells").value(mg->freeCells);
+    auto where = [&w](eng::Node* n, const GridCell& cell) {
+        const Vec2 p = n->convertToWorldSpace(Vec2(0, 0));
+        w.key("cell").beginArray().value(cell.col).value(cell.row).endArray();
+        w.key("pos").beginArray().value(static_cast<double>(p.x)).value(static_cast<double>(p.y)).endArray();
+    };
+    w.key("commodities").beginArray();
+    for (const auto& c : mg->commodities) {
+        w.beginObject();
+        w.key("image").value(c->getCommodityImage());
+        where(c.get(), c->cell);
+        w.key("price").value(c->wholePrice());
+        w.key("bought").value(c->bought);
+        w.key("sold").value(c->sold);
+        w.key("leaving").value(c->removed);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("powerUps").beginArray();
+    for (const auto& p : mg->boardPowerUps) {
+        w.beginObject();
+        w.key("kind").value(p->kind);
+        where(p.get(), p->cell);
+        w.key("leaving").value(p->removed);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("unlockedCertificates").beginArray();
+    for (const auto& name : mg->unlockedCertificates) w.value(name);
+    w.endArray();
+    w.endObject();
+}
+
 void StateDump::writeQuests(JsonWriter& w) {
     MainClass* m = MainClass::getInstance();
     w.key("quests");
@@ -328,6 +378,7 @@ std::string StateDump::toJson() {
     writeProductionMaterial(w);
     writeCertificates(w);
     writeQuests(w);
+    writeMiniGame(w);
     writeBuildings(w);
     writeRoads(w);
     writeNodes(w);

@@ -31,6 +31,8 @@ private:
     static void writeProductionMaterial(JsonWriter& w);
     static void writeCertificates(JsonWriter& w);
     static void writeQuests(JsonWriter& w);
+    // The open minigame: its clock, profit and multiplier, and every piece on the board.
+    static void writeMiniGame(JsonWriter& w);
     // The zone's map: placed buildings and road pieces.
     static void writeBuildings(JsonWriter& w);
     static void writeRoads(JsonWriter& w);

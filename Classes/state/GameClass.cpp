@@ -1242,6 +1242,21 @@ bool GameClass::buyCertificate(const std::string& certId) {
     return true;
 }
 
+// ---------------------------------------------------------------- certificates won in the minigame
+
+int GameClass::unlockCertificates(const std::vector<std::string>& certIds) {
+    SQLHelper::Transaction tx(sql());
+    int unlockedNow = 0;
+    for (const std::string& id : certIds)
+        for (CertificateStruct& c : certificates)
+            if (c.certId == id && !c.unlocked) {
+                c.unlocked = true;
+                ++unlockedNow;
+            }
+    if (unlockedNow > 0) Utility::saveGame();
+    return unlockedNow;
+}
+
 // ================================================================ modes
 
 void GameClass::enableEditMode() {

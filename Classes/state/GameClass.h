@@ -262,6 +262,11 @@ public:
     // Whether the certificate before this one in its line is unlocked (always for a line's first).
     bool certificatePrerequisiteMet(const std::string& certId) const;
     const CertificateStruct* findCertificate(const std::string& certId) const;
+    // ---- minigame ----
+    // Marks the certificates a minigame play won as unlocked and writes them, in one
+    // transaction, so a restart (or a kill right after) keeps them. Unknown ids and ones already
+    // unlocked are skipped; returns how many it unlocked.
+    int unlockCertificates(const std::vector<std::string>& certIds);
     // Product ids of the product research running now.
     std::vector<std::string> productsUnderResearch;
     // Position of the product whose research was started last; the next research screen opens there.

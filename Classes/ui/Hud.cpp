@@ -275,6 +275,24 @@ void Hud::setMilestoneBack(int index, bool reached) {
     setMemberVisible("milestoneBackDisabled" + i, !reached);
 }
 
+namespace {
+const char* const kPowerUpEnabled[4] = {"timerPowerUpEnabled", "multiplier15XEnabled", "multiplier2XEnabled",
+                                        "multiplier25XEnabled"};
+const char* const kPowerUpDisabled[4] = {"timerPowerUpDisabled", "multiplier15XDisabled", "multiplier2XDisabled",
+                                         "multiplier25XDisabled"};
+}  // namespace
+
+void Hud::setPowerUpAvailable(int kind, bool available) {
+    if (kind < 0 || kind > 3) return;
+    setMemberVisible(kPowerUpEnabled[kind], available);
+    setMemberVisible(kPowerUpDisabled[kind], !available);
+}
+
+Sprite* Hud::powerUpIndicator(int kind) const {
+    if (kind < 0 || kind > 3) return nullptr;
+    return sprite(kPowerUpEnabled[kind]);
+}
+
 void Hud::setFbCoinValue(const std::string& text) {
     if (Label* l = label("facebookCoinValue")) l->setString(text);
 }

@@ -49,6 +49,11 @@ public:
     void setMoneyBar(int percent);
     void setMilestoneBack(int index, bool reached);
     void setQuestNumber(int count);
+    // The minigame's face: a power-up kind (0 extra time, 1 x1.5, 2 x2, 3 x2.5) shows its active
+    // indicator when chosen for the play, its inactive one otherwise.
+    void setPowerUpAvailable(int kind, bool available);
+    // The kind's active indicator, round which a running power-up's ring is drawn.
+    eng::Sprite* powerUpIndicator(int kind) const;
     void setFbCoinValue(const std::string& text);
     void setTwitterCoinValue(const std::string& text);
     void showSoundBtn();

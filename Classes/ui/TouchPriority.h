@@ -11,6 +11,8 @@ constexpr int kInsidePopup = 0;
 constexpr int kModalPopup = 1;
 // The clouds watch touches without taking them.
 constexpr int kAmbient = kModalPopup;
+// The minigame's board: after any popup (a piece under an open popup is not traded), before the HUD.
+constexpr int kMiniGameBoard = 2;
 // The HUD's buttons: after any popup, before anything on the map.
 constexpr int kHud = 3;
 // Buttons standing on the map: a construction's speed-up, a broken building's repair icon.
@@ -20,7 +22,7 @@ constexpr int kMapPiece = 5;
 // The map itself: a standard handler, offered what no targeted handler swallowed.
 constexpr int kMap = 0;
 
-static_assert(kInsidePopup < kModalPopup && kModalPopup < kHud && kHud < kMapButton && kMapButton < kMapPiece,
+static_assert(kInsidePopup < kModalPopup && kModalPopup < kMiniGameBoard && kMiniGameBoard < kHud && kModalPopup < kHud && kHud < kMapButton && kMapButton < kMapPiece,
               "a popup first, then the HUD, then the map's buttons, then its pieces");
 
 }  // namespace touchpriority
