@@ -50,6 +50,9 @@ QuestManager::QuestManager() = default;
 QuestManager::~QuestManager() { clearQuests(); }
 
 void QuestManager::addQuest(Quest* q) {
+    // A completed quest runs no more, whatever its row says: a row saved accepted past its
+    // target would otherwise be stored accepted again once collected, and paid at every start.
+    if (q->isCompleted) q->isActive = false;
     allQuests.push_back(q);
     if (shownQuests.size() < kMaxShown && !q->isClaimed) {
         shownQuests.push_back(q);

@@ -266,7 +266,9 @@ TEST_F(GameState, QuestRowsBecomeRecordsByTheirTypeAndStatus) {
         int target;
     } cases[] = {
         {"1", "0", "0", QUEST_BUILD, false, false, false, 2},
-        {"3", "1", "4", QUEST_COINS, true, false, true, 2},
+        // Saved accepted but past its target: completed, so no longer running.
+        {"3", "1", "4", QUEST_COINS, false, false, true, 2},
+        {"3", "1", "1", QUEST_COINS, true, false, false, 2},
         {"4", "0", "0", QUEST_CERTIFICATE, false, false, false, 0},
         {"4", "0", "1", QUEST_CERTIFICATE, false, false, true, 0},
         {"7", "3", "1", QUEST_TRAINING, false, true, false, 2},

@@ -377,6 +377,30 @@ TEST_F(QuestTest, EveryKindComesBackAfterARestartInTheStateItHad) {
     EXPECT_TRUE(quest(14)->isCompleted);
 }
 
+// A row saved accepted but already at its target (damaged or edited by hand) loads completed
+// and no longer running: a coin change completes it no second time, and once collected it is
+// stored as collected and not paid again after a restart.
+TEST_F(QuestTest, AnAcceptedRowPastItsTargetLoadsCompletedAndIsPaidOnce) {
+    loadGame({{1, QUEST_CERTIFICATE, "fruit_jam_cert", 0, 1, 5, 300, 40},
+              {2, QUEST_COINS, "", 500, 1, 600},
+              {3, QUEST_BUILD, "cottage_res", 1, 1, 1}});
+    EXPECT_EQ(state(*quest(1)), "3:5 completed");
+    EXPECT_EQ(state(*quest(2)), "2:600 completed");
+    EXPECT_EQ(state(*quest(3)), "0:1 completed");
+    EXPECT_EQ(qm()->completedCount, 3);
+    game->addToPlayerCoins(50);
+    EXPECT_EQ(qm()->completedCount, 3);
+    EXPECT_EQ(quest(2)->progress, 600);
+
+    ASSERT_TRUE(qm()->collectReward(quest(1)));
+    EXPECT_EQ(row(1), "3|5");
+    restart();
+    EXPECT_TRUE(quest(1)->isClaimed);
+    EXPECT_FALSE(qm()->collectReward(quest(1)));
+    EXPECT_EQ(game->getPlayerCoins(), 1000 + 50 + 300);
+    EXPECT_EQ(qm()->completedCount, 2);
+}
+
 // Killed between any two statements, accepting or collecting leaves the save as it was.
 TEST_F(QuestTest, AQuestActionKilledAtAnyStatementLeavesTheSaveAsItWas) {
     loadGame({{1, QUEST_BUILD, "fruit_rnd", 1},
