@@ -94,6 +94,13 @@ TAB_TYPES = {"house": "cottage_res", "factory": "fruit_factory", "deco": "oak_tr
 
 # Long enough for every timer the economy variants start to end (a training takes 600 s).
 LONG_WAIT = 700
+# The quest screens after the dump: the first quest of the list opened and accepted, or the first
+# one's reward collected; then a dump of what that left.
+QUEST_STEPS = {"accept": "press questButton\nwait 0.5\npress questRow0\nwait 0.5\npress questAccept\nwait 0.5\n",
+               "collect": "press questButton\nwait 0.5\npress questCollect0\nwait 0.5\n"}
+# On the sound save the first quest is on offer; the sound run of a collection has it done.
+REFERENCE_SETUP = {"quest:collect": "UPDATE Quest SET Progress = Target WHERE Id = 1"}
+QUEST_ID = 1
 
 
 def script_text(kind, out):
@@ -105,6 +112,8 @@ def script_text(kind, out):
         text = BASE_STEPS.replace("wait 2\n", "wait 2\n" + steps)
     elif kind == "save":
         text += SAVE_STEPS
+    elif kind.startswith("quest:"):
+        text += QUEST_STEPS[kind[6:]] + "dump {out}/quest.json\n"
     elif kind.startswith("buy:"):
         text += "press shopButton\nwait 0.5\n"
         tab = TAB_BUTTONS[kind[4:]]
@@ -261,7 +270,7 @@ def table_of(path, name):
 class Variant:
     def __init__(self, name, group, desc, make, expect=("used", "aside"), touched=(), lost=(), script="base",
                  absent_types=(), apart=(), refused=None, evil=False, lock=None, first_start=False,
-                 keep=(), root_skip=False, derive_expect=False, free=None):
+                 keep=(), root_skip=False, derive_expect=False, free=None, check=None):
         self.name, self.group, self.desc, self.make = name, group, desc, make
         self.expect = set(expect)
         self.touched = set(touched)
@@ -277,6 +286,7 @@ class Variant:
         self.root_skip = root_skip
         self.derive_expect = derive_expect
         self.free = free  # the only counters the damage may change, when PlayerHUD is touched
+        self.check = check  # check(dump, last dump, working save) -> problems, when the save was used
         self.info = {}
 
 
@@ -666,6 +676,40 @@ def build_variants(ctx):
         add(Variant(f"economy-inventory-{key}", "economy", f"an inventory count {value!r}",
                     sql(("UPDATE Inventory SET ItemCount = ? WHERE ItemId = 'citric_acid'", (value,))),
                     touched={"Inventory"}))
+
+    # -- certificates: rows of no product, research flags that are no flag, a certificate twice.
+    # The runs quit through the popup, which writes every certificate again.
+    cert_flag = "UPDATE Certificates SET ResearchDone = ? WHERE CertId = 'apple_juice_cert'"
+    no_key = ("CREATE TABLE c2 AS SELECT * FROM Certificates; DROP TABLE Certificates; "
+              "CREATE TABLE Certificates (CertId TEXT, ResearchDone INTEGER); "
+              "INSERT INTO Certificates SELECT * FROM c2; DROP TABLE c2")
+    for key, desc, statements in (
+            ("unknown", "a Certificates row of no product ('no_such_cert', researched)",
+             ["INSERT INTO Certificates VALUES ('no_such_cert', 1)"]),
+            ("done-text", "ResearchDone 'yes'", [(cert_flag, ("yes",))]),
+            ("done-huge", "ResearchDone 2^63-1", [(cert_flag, (INT64_MAX,))]),
+            ("done-negative", "ResearchDone -1", [(cert_flag, (-1,))]),
+            ("duplicated", "Certificates without its key, apple_juice_cert twice (not researched, then researched)",
+             [no_key, "INSERT INTO Certificates VALUES ('apple_juice_cert', 1)"]),
+            ("duplicated-unknown", "Certificates without its key, a row of no product twice",
+             [no_key, "INSERT INTO Certificates VALUES ('no_such_cert', 1), ('no_such_cert', 0)"])):
+        add(Variant(f"certificates-{key}", "certificates", desc, sql(*statements), touched={"Certificates"},
+                    script="save", check=check_certificates))
+
+    # -- quest rows in states play never leaves: accepted past the target of a certificate quest
+    # (collected, it must be stored as collected), a status that is no status, a kind out of range.
+    add(Variant("quest-certificate-accepted-past-target", "quests",
+                f"quest {QUEST_ID} a certificate quest, Status 1 with Progress 5 (its target is 0); collected",
+                sql(f"UPDATE Quest SET Type = 4, TargetId = 'fruit_jam_cert', Status = 1, Progress = 5 "
+                    f"WHERE Id = {QUEST_ID}"), touched={"Quest"}, script="quest:collect"))
+    for status in (5, -1, "done"):
+        add(Variant(f"quest-status-{status}", "quests", f"quest {QUEST_ID} with Status {status!r}",
+                    sql((f"UPDATE Quest SET Status = ? WHERE Id = {QUEST_ID}", (status,))), touched={"Quest"},
+                    check=quest_collected if status != "done" else None))
+    for key, value in (("0", 0), ("8", 8), ("negative", -3), ("text", "build"), ("huge", INT64_MAX)):
+        add(Variant(f"quest-type-{key}", "quests", f"quest {QUEST_ID} of Type {value!r}; accepted",
+                    sql((f"UPDATE Quest SET Type = ? WHERE Id = {QUEST_ID}", (value,))), touched={"Quest"},
+                    script="quest:accept"))
 
     # -- absurd content records: the shop must not sell them
     for tab, table in (("house", "ShopHouses"), ("factory", "ShopFactories"), ("deco", "ShopRecreationalStructures")):
@@ -1143,6 +1187,7 @@ def sanity(d, facts, label="dump"):
                     bad.append(f"{what}: shares tile {t} with building {owners[t]}")
                 owners[t] = uid
     bad += economy_sanity(d, label)
+    bad += quest_sanity(d, label)
     seen_roads = set()
     for r in d.get("roads") or []:
         t = tuple(r.get("tile") or ())
@@ -1184,6 +1229,121 @@ def economy_sanity(d, label):
             if not whole(count):
                 bad.append(f"{label}: {key} {name} = {count!r}")
     return bad
+
+
+def quest_sanity(d, label):
+    """The quests as play can leave them: a completed or collected quest no longer running, at
+    most five offered, none collected among them, the notice not above the completed ones on
+    offer; each certificate listed once."""
+    bad = []
+    qs = d.get("quests")
+    if qs is not None:
+        every = qs.get("all") or []
+        by_id = {}
+        for q in every:
+            what = f"{label}: quest {q.get('id')}"
+            if q.get("id") in by_id:
+                bad.append(f"{what} listed twice")
+            by_id[q.get("id")] = q
+            if q.get("active") and (q.get("completed") or q.get("claimed")):
+                bad.append(f"{what} runs although it is {'collected' if q.get('claimed') else 'completed'}")
+            if not whole(q.get("progress"), -2**31):
+                bad.append(f"{what}: progress {q.get('progress')!r}")
+        shown = qs.get("shown") or []
+        if len(shown) > 5 or len(set(shown)) != len(shown):
+            bad.append(f"{label}: quests offered {shown}")
+        if any((by_id.get(i) or {}).get("claimed") or i not in by_id for i in shown):
+            bad.append(f"{label}: a collected or unknown quest offered: {shown}")
+        # A quest brought in by a collection is not counted, so the notice may show fewer.
+        waiting = sum(1 for i in shown if (by_id.get(i) or {}).get("completed") and not by_id[i].get("claimed"))
+        if not whole(qs.get("completedCount"), 0, waiting):
+            bad.append(f"{label}: the notice counts {qs.get('completedCount')!r} of {waiting} completed quests")
+    certs = d.get("certificates") or []
+    ids = [c.get("certId") for c in certs]
+    twice = sorted({i for i in ids if ids.count(i) > 1}, key=str)
+    if twice:
+        bad.append(f"{label}: certificates listed twice: {twice}")
+    return bad
+
+
+def quest_of(d, qid=QUEST_ID):
+    got = [q for q in ((d.get("quests") or {}).get("all") or []) if q.get("id") == qid]
+    return got[0] if got else None
+
+
+def quest_row(path, qid=QUEST_ID):
+    try:
+        rows = query(path, "SELECT Status, Progress, CoinReward, XPReward FROM Quest WHERE Id = ?", (qid,))
+    except sqlite3.Error as e:
+        return None, f"the Quest table cannot be read: {e}"
+    return (rows[0] if len(rows) == 1 else None), (None if len(rows) == 1 else f"{len(rows)} rows for quest {qid}")
+
+
+def check_quest(kind, d, qd, working):
+    """After a quest script: the quest accepted and its row Status 1, or collected with its coins
+    and XP paid once and its row stored as collected (a row left accepted is paid at every start)."""
+    row, err = quest_row(working)
+    if err:
+        return [err]
+    before, q = quest_of(d), quest_of(qd)
+    if q is None:
+        return [f"quest {QUEST_ID} is not in the dump"]
+    status = row[0]
+    if kind == "accept":
+        out = [] if q.get("active") else [f"quest {QUEST_ID} was not accepted: {q}"]
+        if status != 1:
+            out.append(f"accepted, quest {QUEST_ID}'s row holds Status {status!r}")
+        return out
+    out = []
+    if not q.get("claimed") or QUEST_ID in (qd.get("quests") or {}).get("shown", []):
+        out.append(f"quest {QUEST_ID} was not collected: {q}")
+    if status in (0, 1) or not isinstance(status, int):
+        out.append(f"collected, quest {QUEST_ID}'s row holds Status {status!r}: the next start offers it again")
+    if before and before.get("claimed"):
+        out.append(f"quest {QUEST_ID} was collected before the tap")
+    for f, reward in (("coins", row[2]), ("xp", row[3])):
+        want = d["player"][f] + (reward if isinstance(reward, int) else 0)
+        if qd["player"][f] != want:
+            out.append(f"collected, {f} {qd['player'][f]}, expected {d['player'][f]} + {reward}")
+    return out
+
+
+def quest_collected(d, last, working):
+    """A Status other than 0 and 1 reads as collected: shown so, not offered, and not written back
+    as anything a later start would offer."""
+    q = quest_of(d)
+    out = [] if q and q.get("claimed") and not q.get("active") else [f"quest {QUEST_ID} is not shown as collected: {q}"]
+    if QUEST_ID in (d.get("quests") or {}).get("shown", []):
+        out.append(f"the collected quest {QUEST_ID} is offered")
+    row, err = quest_row(working)
+    if err or row[0] in (0, 1):
+        out.append(err or f"the row of quest {QUEST_ID} now holds Status {row[0]}")
+    return out
+
+
+def check_certificates(d, last, working):
+    """The save reads back as the game shows its certificates: the last row of each (a table
+    without its key may hold several) says researched exactly when the dump does; a row of no
+    product shows nothing."""
+    try:
+        rows = query(working, "SELECT CertId, ResearchDone FROM Certificates ORDER BY rowid")
+        products = {r[0] for r in query(working, "SELECT rCert FROM Product")}
+    except sqlite3.Error as e:
+        return [f"the certificates cannot be read: {e}"]
+    saved = {}
+    for cert, done in rows:
+        saved[cert] = done
+    out = []
+    for c in d.get("certificates") or []:
+        cert = c.get("certId")
+        if cert not in products:
+            out.append(f"certificate {cert!r} of no product is shown")
+        elif cert in saved:
+            done = saved[cert]
+            if not isinstance(done, int) or bool(done) != bool(c.get("researchDone")):
+                out.append(f"{cert}: shown {'researched' if c.get('researchDone') else 'not researched'}, "
+                           f"the save's last row holds {done!r}")
+    return out
 
 
 def town(d):
@@ -1239,11 +1399,12 @@ def evaluate(v, vdir, res, refs, facts):
     except (OSError, ValueError) as e:
         return "crash", [f"no dump: {e}; last lines:\n{tail(output)}"]
     bought = None
-    if v.script.startswith("buy:"):
+    if v.script.startswith(("buy:", "quest:")):
+        name = "bought.json" if v.script.startswith("buy:") else "quest.json"
         try:
-            bought = read_json(os.path.join(out, "bought.json"))
+            bought = read_json(os.path.join(out, name))
         except (OSError, ValueError) as e:
-            return "crash", [f"no dump after buying: {e}"]
+            return "crash", [f"no dump after the {v.script} steps: {e}"]
 
     # Where did the save go?
     entries = sorted(os.listdir(data))
@@ -1266,7 +1427,7 @@ def evaluate(v, vdir, res, refs, facts):
 
     problems += sanity(d, facts)
     if bought is not None:
-        problems += sanity(bought, facts, "after buying")
+        problems += sanity(bought, facts, f"after {v.script}")
 
     for rel, name, text in v.keep:
         # Wherever the game moved it to inside the data folder.
@@ -1317,6 +1478,10 @@ def evaluate(v, vdir, res, refs, facts):
         problems += check_new_game(d, working, refs, facts)
     elif outcome == "used":
         problems += check_used(v, d, bought, working, refs, input_tables)
+        if v.script.startswith("quest:"):
+            problems += check_quest(v.script[6:], d, bought, working)
+        if v.check:
+            problems += v.check(d, bought, working)
     if v.lock:
         if not note.get("reached"):
             problems.append("the game said nothing about its database while the lock was held: inconclusive")
@@ -1455,6 +1620,8 @@ def references(game, work, played, facts, scripts, jobs):
         os.makedirs(os.path.join(rdir, "out"))
         if kind:
             shutil.copytree(played, os.path.join(rdir, "data"))
+            if kind in REFERENCE_SETUP:
+                edit(os.path.join(rdir, "data", DB), REFERENCE_SETUP[kind])
         res = game.run(script_text(kind or "base", os.path.join(rdir, "out")), os.path.join(rdir, "data"), rdir)
         return kind, rdir, res
 
@@ -1480,6 +1647,10 @@ def references(game, work, played, facts, scripts, jobs):
             floating = [b["type"] for b in last["buildings"] if b["state"] == "FLOATING"]
             if floating != [TAB_TYPES[kind[4:]]]:
                 problems.append(f"sound save ({kind}): buying floated {floating}, not {TAB_TYPES[kind[4:]]}")
+        if kind.startswith("quest:"):
+            last = entry["bought"] = read_json(os.path.join(rdir, "out", "quest.json"))
+            problems += [f"sound save ({kind}): {p}" for p in sanity(last, facts, "after the quest steps")
+                         + check_quest(kind[6:], dump, last, db)]
         shown = tuple(last["player"][f] for f in PLAYER_FIELDS)
         if db_player(db) != [shown]:
             problems.append(f"sound save ({kind}): the save holds {db_player(db)}, the game shows {shown}")

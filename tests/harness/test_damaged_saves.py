@@ -123,6 +123,96 @@ class Sanity(unittest.TestCase):
         self.assertEqual(ds.sanity(d, FACTS), [])
 
 
+def quests(*states, count=None, shown=None):
+    """A dump's quests: (id, active, completed, claimed) each, the first five uncollected offered."""
+    every = [{"id": i, "type": 0, "targetId": "cottage_res", "target": 1, "progress": int(c), "active": a,
+              "completed": c, "claimed": k} for i, a, c, k in states]
+    offered = [q["id"] for q in every if not q["claimed"]][:5] if shown is None else shown
+    waiting = sum(1 for q in every if q["id"] in offered and q["completed"] and not q["claimed"])
+    return {"completedCount": waiting if count is None else count, "all": every, "shown": offered}
+
+
+class QuestsAndCertificates(unittest.TestCase):
+    SOUND = ((1, True, False, False), (2, False, True, False), (3, False, True, True))
+
+    def sane(self, qs, certs=("apple_juice_cert", "fruit_jam_cert")):
+        d = dump()
+        d["quests"] = qs
+        d["certificates"] = [{"certId": c, "unlocked": True, "researchDone": False} for c in certs]
+        return ds.sanity(d, FACTS)
+
+    def test_sanity(self):
+        self.assertEqual(self.sane(quests(*self.SOUND)), [])
+        # Brought in by a collection, a completed quest is not counted: fewer is allowed.
+        self.assertEqual(self.sane(quests(*self.SOUND, count=0)), [])
+        for what, qs, certs, words in (
+                ("running and completed", quests((1, True, True, False)), (), "runs although it is completed"),
+                ("running and collected", quests((1, True, True, True), shown=[]), (), "collected"),
+                ("a collected one offered", quests(*self.SOUND, shown=[1, 2, 3]), (), "collected or unknown"),
+                ("counted twice", quests(*self.SOUND, count=2), (), "the notice counts 2 of 1"),
+                ("a certificate twice", quests(*self.SOUND), ("apple_juice_cert",) * 2, "listed twice")):
+            with self.subTest(what):
+                found = self.sane(qs, certs)
+                self.assertTrue(any(words in p for p in found), found)
+
+    def save(self, status, coins=PLAYER["coins"], certs=()):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        path = os.path.join(folder, ds.DB)
+        make_db(path, dict(PLAYER, coins=coins))
+        c = sqlite3.connect(path, isolation_level=None)
+        c.execute("INSERT INTO Quest (Id, Type, Status, Progress, CoinReward, XPReward) VALUES (1, 1, ?, 1, 300, 30)",
+                  (status,))
+        # Without its key, as a damaged save may hold a certificate twice.
+        c.executescript("DROP TABLE Certificates; CREATE TABLE Certificates (CertId TEXT, ResearchDone INTEGER);"
+                        "DROP TABLE Product; CREATE TABLE Product (productId TEXT, rCert TEXT)")
+        c.executemany("INSERT INTO Certificates VALUES (?, ?)", certs)
+        c.executemany("INSERT INTO Product (productId, rCert) VALUES (?, ?)",
+                      [("apple_juice_product", "apple_juice_cert"), ("fruit_jam_product", "fruit_jam_cert")])
+        c.close()
+        return path
+
+    def test_a_collection_stored_and_paid_once(self):
+        before = dump()
+        before["quests"] = quests((1, False, True, False))
+        after = dump(player=dict(PLAYER, coins=PLAYER["coins"] + 300, xp=PLAYER["xp"] + 30))
+        after["quests"] = quests((1, False, True, True))
+        self.assertEqual(ds.check_quest("collect", before, after, self.save(3)), [])
+        for what, path, d, words in (
+                ("left accepted", self.save(1), after, "offers it again"),
+                ("left on offer", self.save(0), after, "offers it again"),
+                ("paid twice", self.save(3), dict(after, player=dict(after["player"], coins=PLAYER["coins"] + 600)),
+                 "coins"),
+                ("not collected", self.save(3), dict(after, quests=before["quests"]), "was not collected")):
+            with self.subTest(what):
+                found = ds.check_quest("collect", before, d, path)
+                self.assertTrue(any(words in p for p in found), found)
+
+    def test_an_acceptance_stored(self):
+        before = dump()
+        before["quests"] = quests((1, False, False, False))
+        after = dump()
+        after["quests"] = quests((1, True, False, False))
+        self.assertEqual(ds.check_quest("accept", before, after, self.save(1)), [])
+        self.assertTrue(ds.check_quest("accept", before, after, self.save(0)))
+        self.assertTrue(ds.check_quest("accept", before, before, self.save(1)))
+
+    def test_certificates_read_back_as_shown(self):
+        d = dump()
+        d["certificates"] = [{"certId": "apple_juice_cert", "unlocked": True, "researchDone": True}]
+        # The last row of a certificate is the one a start reads.
+        self.assertEqual(ds.check_certificates(d, None, self.save(0, certs=[("apple_juice_cert", 0),
+                                                                            ("apple_juice_cert", 1)])), [])
+        for what, certs, shown in ((("last row not researched", [("apple_juice_cert", 1), ("apple_juice_cert", 0)],
+                                     "apple_juice_cert")),
+                                   ("a flag that is no number", [("apple_juice_cert", "yes")], "apple_juice_cert"),
+                                   ("a certificate of no product shown", [], "no_such_cert")):
+            with self.subTest(what):
+                d["certificates"][0]["certId"] = shown
+                found = ds.check_certificates(d, None, self.save(0, certs=certs))
+                self.assertTrue(any(shown in p for p in found), found)
+
+
 class Outcomes(unittest.TestCase):
     def setUp(self):
         self.vdir = tempfile.mkdtemp(prefix="damaged-saves-test.")
