@@ -16,9 +16,19 @@ MoneyEarnedPopup::MoneyEarnedPopup(const std::string& text)
     // Centred on the design area, whatever the window's pixel size.
     const float W = u->windowWidth, H = u->windowHeight;
 
-    if (auto bg = Sprite::create(Utility::commonAssetsPath + "empty_bg.png")) {
-        bg->setPosition(W / 2, H / 2);
-        addChild(bg);
+    // The board dimmed under the common popup frame, big enough for two lines and OK.
+    addChild(LayerColor::create(Color4B(0, 0, 0, 150)).get());
+    if (auto frame = Scale9Sprite::create(Utility::commonAssetsPath + "pop_up.png")) {
+        frame->setPreferredSize(Size(620, 300));
+        frame->setAnchorPoint(Vec2(0.5f, 0.5f));
+        frame->setPosition(W / 2, H / 2);
+        frame->setName("moneyEarnedPanel");
+        addChild(frame.get());
+    }
+    // The frame's title band carries the coins the play was about.
+    if (auto coin = Sprite::create(Utility::commonAssetsPath + "coin_icon.png")) {
+        coin->setPosition(W / 2, H / 2 + 113);
+        addChild(coin.get(), 1);
     }
     auto l = Label::createWithTTF(message, "Arial Bold", 28, Size(500, 0), TextHAlign::Center);
     l->setColor(Color3B(157, 80, 62));
@@ -31,7 +41,7 @@ MoneyEarnedPopup::MoneyEarnedPopup(const std::string& text)
     addChild(layer, 2);
     buttonLayer = layer;
     auto bg = Scale9Sprite::create(Utility::commonAssetsPath + "ok_normal.png");
-    auto title = Label::createWithTTF("OK", "Marker Felt", 30);
+    auto title = Label::createWithTTF("OK", "Arial Bold", 30);
     auto ok = ControlButton::create(bg.get(), title.get());
     ok->setBackgroundForState(Scale9Sprite::create(Utility::commonAssetsPath + "ok_over.png"), ControlState::Highlighted);
     ok->setAdjustBackgroundImage(false);

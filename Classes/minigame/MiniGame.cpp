@@ -126,6 +126,7 @@ void MiniGame::onExit() {
         watching_ = false;
     }
     removeRing();
+    clearTutorialPages();
     Layer::onExit();
 }
 
@@ -193,8 +194,7 @@ void MiniGame::showMinigameInst() {
     page->setAnchorPoint(Vec2(0, 0));
     page->setPosition(0, 0);
     page->setName("minigameTutorialPage");
-    addChild(page.get(), kZTutorial);
-    tutorialNodes_.push_back(page.get());
+    addTutorialNode(page.get(), 0);
 
     const std::string text = g && g->tutorialTexts.size() > 10 ? g->tutorialTexts[10] : std::string();
     auto label = Label::createWithTTF(text, "Arial Bold.ttf", 22, Size(440, 200), TextHAlign::Center);
@@ -202,8 +202,7 @@ void MiniGame::showMinigameInst() {
     label->setAnchorPoint(Vec2(0, 1));
     label->setPosition(400, 518);
     label->setName("minigameTutorialText");
-    addChild(label.get(), kZTutorial + 1);
-    tutorialNodes_.push_back(label.get());
+    addTutorialNode(label.get(), 1);
 
     auto ok = u->makeControlButton(Utility::commonAssetsPath + "ok_normal.png", Utility::commonAssetsPath + "ok_over.png",
                                    Vec2(625, 300), "Ok", 1);
@@ -216,18 +215,22 @@ void MiniGame::showMinigameInst() {
         auto howTo = pictureOrBlank(Utility::imagesPath + "tutorial_new_2/tutorial_11.png", Size(0, 0));
         howTo->setPosition(ut->windowWidth / 2, ut->windowHeight / 2);
         howTo->setName("minigameHowToPage");
-        addChild(howTo.get(), kZTutorial);
-        tutorialNodes_.push_back(howTo.get());
+        addTutorialNode(howTo.get(), 0);
         auto next = ut->makeControlButton(Utility::commonAssetsPath + "ok_normal.png",
                                           Utility::commonAssetsPath + "ok_over.png", Vec2(636, 186), "Ok", 2);
         next->setName("minigameHowToOk");
         next->setTouchPriority(touchpriority::kModalPopup);
         next->setTouchUpInside([this](ControlButton*) { closeMinigameTut(); });
-        addChild(next.get(), kZTutorial + 1);
-        tutorialNodes_.push_back(next.get());
+        addTutorialNode(next.get(), 1);
     });
-    addChild(ok.get(), kZTutorial + 1);
-    tutorialNodes_.push_back(ok.get());
+    addTutorialNode(ok.get(), 1);
+}
+
+void MiniGame::addTutorialNode(Node* n, int above) {
+    // Over the HUD, as every tutorial page is: the minigame itself lies under it.
+    Node* host = getParent() ? getParent() : this;
+    host->addChild(n, (host == this ? kZTutorial : static_cast<int>(Z_TUTORIAL)) + above);
+    tutorialNodes_.push_back(n);
 }
 
 void MiniGame::clearTutorialPages() {
@@ -615,6 +618,9 @@ void MiniGame::setNextMileStone(bool) {
         auto pic = pictureOrBlank(Utility::imagesPath + kArtFolder + "money_bar/" + currentMileStones[i].milestonePicture,
                                   Size(48, 48));
         pic->setPosition(at);
+        // Smaller than its background, so the ring round it shows reached (gold) or ahead (grey).
+        const Size ps = pic->getContentSize();
+        if (ps.width > 0 && ps.height > 0) pic->setScale(std::min(1.0f, 38.0f / std::max(ps.width, ps.height)));
         pic->setTag(kMilestonePictureTag);
         pic->setName("milestonePicture" + std::to_string(i + 1));
         l->addChild(pic.get(), 3);
@@ -633,9 +639,12 @@ void MiniGame::popMileStone(int index) {
     if (!l) return;
     l->stopAllActions();
     l->setScale(1);
-    l->runAction(Sequence::create(ScaleTo::create(0.15f, 1.2f), ScaleTo::create(0.15f, 1.0f)));
     Vec2 at(25, 20);
     if (Node* pic = l->getChildByTag(kMilestonePictureTag)) at = pic->getPosition();
+    // It grows about its milestone, wherever that stands in the layer.
+    const Size size = l->getContentSize();
+    if (size.width > 0 && size.height > 0) l->setAnchorPoint(Vec2(at.x / size.width, at.y / size.height));
+    l->runAction(Sequence::create(ScaleTo::create(0.15f, 1.2f), ScaleTo::create(0.15f, 1.0f)));
     if (auto glint = Utility::getInstance()->showGlintAnim(at)) l->addChild(glint.get(), 10);
 }
 

@@ -149,6 +149,7 @@ private:
     void applyPause(bool pause);
     void watchPause(float dt);
     void clearTutorialPages();
+    void addTutorialNode(eng::Node* n, int above);
 
     Phase phase_ = PHASE_SETUP;
     bool pauseApplied_ = false;

@@ -163,21 +163,21 @@ TEST_F(MiniGameTest, AtTutorialStepTenTwoInstructionPagesComeBeforeTheCountdown)
     game->tutorialStep = 10;
     m->initMiniGame(PowerUps{});
     EXPECT_EQ(mg()->phase(), MiniGame::PHASE_TUTORIAL);
-    auto* text = dynamic_cast<Label*>(mg()->findByName("minigameTutorialText"));
+    auto* text = dynamic_cast<Label*>(m->findByName("minigameTutorialText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getString(), "Tap to buy, tap again to sell.");
     stepSeconds(5);
     EXPECT_EQ(mg()->phase(), MiniGame::PHASE_TUTORIAL) << "the pages wait for the player";
 
-    auto* ok = dynamic_cast<ControlButton*>(mg()->findByName("minigameTutorialOk"));
+    auto* ok = dynamic_cast<ControlButton*>(m->findByName("minigameTutorialOk"));
     ASSERT_NE(ok, nullptr);
     tapAt(centreOf(ok));
     EXPECT_EQ(game->tutorialStep, 11);
-    EXPECT_EQ(mg()->findByName("minigameTutorialText"), nullptr);
-    auto* next = dynamic_cast<ControlButton*>(mg()->findByName("minigameHowToOk"));
+    EXPECT_EQ(m->findByName("minigameTutorialText"), nullptr);
+    auto* next = dynamic_cast<ControlButton*>(m->findByName("minigameHowToOk"));
     ASSERT_NE(next, nullptr);
     tapAt(centreOf(next));
-    EXPECT_EQ(mg()->findByName("minigameHowToPage"), nullptr);
+    EXPECT_EQ(m->findByName("minigameHowToPage"), nullptr);
     EXPECT_EQ(mg()->phase(), MiniGame::PHASE_COUNTDOWN);
     play();
     EXPECT_EQ(mg()->phase(), MiniGame::PHASE_RUNNING);
