@@ -26,7 +26,8 @@ CertificateUnlockPopup::CertificateUnlockPopup() : ModalPopup(CERT_UNLOCK_POPUP,
 }
 
 std::vector<ModalPopup::Member> CertificateUnlockPopup::members() {
-    return {member("dummyLayer", dummyLayer), member("coinValue", coinValue), member("congrasSubText", congrasSubText)};
+    return {member("dummyLayer", dummyLayer), member("coinValue", coinValue), member("congrasSubText", congrasSubText),
+            member("certUnlockPrevious", previousButton), member("certUnlockNext", nextButton)};
 }
 
 void CertificateUnlockPopup::onLoaded() {
@@ -91,6 +92,9 @@ void CertificateUnlockPopup::setUnlockedProducts(const std::vector<std::string>&
     shownCount = static_cast<int>(picturePaths.size());
     // A card a step: the first card in view goes from 0 to the count less three.
     strip->setPages(std::max(1, static_cast<int>(cards.size()) - kCardsInView + 1), kCardStep);
+    // Past three the strip only moves on a swipe, which nothing else on the screen suggests.
+    for (ControlButton* arrow : {previousButton, nextButton})
+        if (arrow) arrow->setVisible(static_cast<int>(cards.size()) > kCardsInView);
     if (congrasSubText && g) congrasSubText->setString(g->gameText[shownCount >= 2 ? "certunlock_these" : "certunlock_this"]);
     fillTheVoid();
 }
@@ -114,7 +118,13 @@ void CertificateUnlockPopup::setCoinValue(int profit) {
 
 void CertificateUnlockPopup::onButtonPressed(ControlButton* sender) {
     Utility::getInstance()->playSound(Utility::SOUND_BUTTON);
-    if (sender && sender->getTag() == kCloseTag) closePopUp();
+    if (!sender) return;
+    switch (sender->getTag()) {
+        case kCloseTag: closePopUp(); break;
+        case kPreviousTag: swipeLeft(); break;
+        case kNextTag: swipeRight(); break;
+        default: break;
+    }
 }
 
 void CertificateUnlockPopup::closePopUp() {

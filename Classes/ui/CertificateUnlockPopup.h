@@ -9,7 +9,7 @@
 
 class CertificateUnlockPopup : public ModalPopup, public XTLayer::SwipeOwner {
 public:
-    static constexpr int kCloseTag = 1;
+    static constexpr int kCloseTag = 1, kPreviousTag = 10, kNextTag = 20;
     static constexpr int kCardsInView = 3;
     static constexpr float kFirstCardX = 500, kCardStep = 160, kCardY = 245;
 
@@ -41,6 +41,9 @@ public:
     eng::Node* dummyLayer = nullptr;
     eng::Label* coinValue = nullptr;
     eng::Label* congrasSubText = nullptr;
+    // Shown only while there are cards out of view.
+    eng::ControlButton* previousButton = nullptr;
+    eng::ControlButton* nextButton = nullptr;
 
 protected:
     std::vector<Member> members() override;

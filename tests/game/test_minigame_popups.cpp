@@ -356,11 +356,16 @@ TEST_F(MinigamePopupTest, TheCardsMoveOnlyWithMoreThanThreeAndStopAtTheLast) {
         CertificateUnlockPopup* p = openCertificates(c.names);
         ASSERT_NE(p, nullptr);
         const std::vector<float> start = cardXs(p);
+        // The arrows say there is more to see only when there is.
+        EXPECT_EQ(p->previousButton->isVisible(), c.lastOffset > 0);
+        EXPECT_EQ(p->nextButton->isVisible(), c.lastOffset > 0);
         p->swipeCallBack(2);
+        pressIn(p, "certUnlockPrevious");
         stepSeconds(0.3);
         EXPECT_EQ(p->offset(), 0) << "nothing before the first";
         for (int i = 0; i < 4; ++i) {
-            p->swipeCallBack(3);
+            if (i % 2) p->swipeCallBack(3);
+            else pressIn(p, "certUnlockNext");
             stepSeconds(0.3);
         }
         EXPECT_EQ(p->offset(), c.lastOffset);
