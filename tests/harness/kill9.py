@@ -57,6 +57,8 @@ RESTART_SCRIPT = ["press playButton", "wait 2"]
 FIRST_SHARE = 0.3
 ECONOMY_SHARE = 0.5  # of the cycles that are not first starts
 QUEST_SHARE = 0.2  # of the cycles that are not first starts
+MINIGAME_SHARE = 0.2  # of the cycles that are not first starts nor quest cycles
+MINIGAME_SEED = 7
 ANY_MOMENT_SHARE = 0.4
 
 CATEGORIES = [("integrity", "integrity failures"), ("start", "failed starts"), ("mismatch", "dump/save mismatches"),
@@ -119,6 +121,7 @@ def dump_economy(d):
         "inventory": {k: v for k, v in (d.get("inventory") or {}).items() if v},
         "material": {k: v for k, v in (d.get("productionMaterial") or {}).items() if v},
         "certificate": {c["certId"]: True for c in d.get("certificates") or [] if c.get("researchDone")},
+        "unlocked certificate": {c["certId"]: True for c in d.get("certificates") or [] if c.get("unlocked")},
         "attribute research": {b["uid"]: True for b in d["buildings"]
                                if (b.get("activity") or {}).get("what") == "attributeResearch"},
         "quest": dump_quests(d),
@@ -198,6 +201,8 @@ class Save:
             "inventory": counts("Inventory", "ItemId", "ItemCount"),
             "material": counts("ProductionMaterial", "FactoryId", "ProductionMaterialCount"),
             "certificate": {r.get("CertId"): True for r in self.rows("Certificates") if as_int(r.get("ResearchDone"))},
+            # A certificate has its row once unlocked (the minigame unlocks them).
+            "unlocked certificate": {r.get("CertId"): True for r in self.rows("Certificates")},
             "attribute research": {as_int(r.get("ResearchCenterUID")): True for r in self.rows("ProductCurrentStats")
                                    if as_int(r.get("Upgrading")) and as_int(r.get("World")) == zone},
             "quest": self.quests(),
@@ -516,6 +521,149 @@ def verify_quest_built(before, after, cat):
                   "the speed-up did not finish the house and with it quest 1")
 
 
+# ---------------------------------------------------------------- the minigame
+# A seeded play: its pieces pop in the same cells at the same frames every run, as long as the
+# taps are the same. The taps are planned in advance from probe runs (plan_minigame).
+
+def board(d):
+    """What the play shows, piece by piece: enough to tell a run that went another way."""
+    m = d.get("minigame")
+    if not m:
+        return None
+    return (m["phase"], m["profit"], tuple((c["image"], tuple(c["cell"]), c["bought"], c["sold"])
+                                           for c in m["commodities"]))
+
+
+def piece(d, image, cell):
+    got = [c for c in ((d.get("minigame") or {}).get("commodities") or [])
+           if c["image"] == image and c["cell"] == list(cell) and not c["sold"]]
+    return got[0] if got else None
+
+
+def verify_powerup_popup(before, after, cat):
+    return expect(after["popups"] == ["POWERUP_POPUP"] and not after.get("minigame"), "the power-up popup is not open")
+
+
+def verify_play_started(before, after, cat):
+    m = after.get("minigame") or {}
+    return expect(m.get("phase") == "running" and after["hudMode"] == 1 and not after["popups"]
+                  and after["player"]["coins"] == before["player"]["coins"], "the play did not start for nothing")
+
+
+def buy(image, cell, wait):
+    def verify(before, after, cat):
+        c, was = piece(after, image, cell), piece(before, image, cell)
+        spent = before["player"]["coins"] - after["player"]["coins"]
+        return expect(c and c["bought"] and not (was or {}).get("bought") and 0 < spent <= max(c["price"], 1) * 2,
+                      f"the {image} at {cell} was not bought")
+    return Action(f"buy {image} at {tuple(cell)}", ([f"wait {wait:.3f}"] if wait > 0 else [])
+                  + [f"tap {cell_pos(cell)}", "wait 0.1"], verify)
+
+
+def sell(image, cell, wait):
+    def verify(before, after, cat):
+        was = piece(before, image, cell)
+        gained = after["player"]["coins"] - before["player"]["coins"]
+        return expect(was and was["bought"] and piece(after, image, cell) is None and gained > 0
+                      and after["minigame"]["profit"] >= before["minigame"]["profit"],
+                      f"the {image} at {cell} was not sold")
+    return Action(f"sell {image} at {tuple(cell)}", ([f"wait {wait:.3f}"] if wait > 0 else [])
+                  + [f"tap {cell_pos(cell)}", "wait 0.1"], verify)
+
+
+CELL_POS = {}  # cell -> "x y", from the probes' dumps
+
+
+def cell_pos(cell):
+    return CELL_POS[tuple(cell)]
+
+
+def verify_play_ended(before, after, cat):
+    m = after.get("minigame") or {}
+    won = [c["certId"] for c in after.get("certificates") or [] if c["unlocked"]
+           and not any(o["certId"] == c["certId"] and o["unlocked"] for o in before.get("certificates") or [])]
+    return expect(m.get("phase") == "ended" and after["popups"] == ["CERT_UNLOCK_POPUP"] and won
+                  and sorted(won) == sorted(m.get("unlockedCertificates") or [])
+                  and after["player"]["xp"] == before["player"]["xp"] + cat["xp"]["certiUnlockXPGain"] * len(won),
+                  "the play did not end with a certificate won and its experience")
+
+
+def verify_minigame_closed(before, after, cat):
+    # Closing a play past the tutorial pays its experience.
+    played = dict(before["player"], xp=before["player"]["xp"] + cat["xp"]["MinigamePlay"])
+    return expect(not after.get("minigame") and after["hudMode"] == 0 and not after["popups"]
+                  and after["player"] == played, "the certificate popup's OK did not close the play for its experience")
+
+
+def plan_minigame(h):
+    """The play's actions: buy a piece when it pops (at its lowest price) and sell it at its
+    highest, until the profit wins a certificate; then buy one more and keep it (it is lost
+    with its coins when the play ends), wait the play out, close the result. Each round probes
+    a run of the actions so far with a dump every quarter of a second."""
+    prefix = [ACTIONS["play"], ACTIONS["open power-up popup"], ACTIONS["start minigame"]]
+    start = h.starts["minigame"]
+    unlocked = {r["CertId"] for r in start.rows("Certificates")}
+    goal = min(p["minigameScore"] for p in h.cat["products"].values() if p["rCert"] not in unlocked)
+    actions = list(prefix)
+    step, probe_n = 0.25, 48
+    taken = set()
+    for round_no in range(12):
+        steps = [t for a in actions for t in a.steps]
+        folder = h.work / f"minigame-probe-{round_no}"
+        data = h.work / f"minigame-probe-{round_no}-data"
+        shutil.copytree(h.bases["minigame"], data)
+        run = run_game(h, steps + [f"wait {step}"] * probe_n, data, folder, h.work / f"minigame-probe-{round_no}.log")
+        dumps = load_dumps(folder, len(steps) + probe_n)
+        if run.rc != 0 or len(dumps) < len(steps) + 2:
+            h.fail_setup(f"the minigame probe {round_no} failed (status {run.rc})", run.log)
+        now, later = dumps[len(steps) - 1], dumps[len(steps):]
+        for d in later:
+            for c in (d.get("minigame") or {}).get("commodities") or []:
+                CELL_POS[tuple(c["cell"])] = f"{c['pos'][0]:g} {c['pos'][1]:g}"
+        profit = (now.get("minigame") or {}).get("profit", 0)
+        done = profit > goal
+        # A piece that pops within the probe: bought in the dump it first shows, sold (unless kept)
+        # at its highest price before it starts leaving.
+        choice = None
+        for i, d in enumerate(later):
+            for c in (d.get("minigame") or {}).get("commodities") or []:
+                if c["bought"] or c["leaving"] or (c["image"], tuple(c["cell"])) in taken:
+                    continue
+                if i > 0 and piece(later[i - 1], c["image"], c["cell"]):
+                    continue  # not new here
+                span = [(j, piece(e, c["image"], c["cell"])) for j, e in enumerate(later[i:], i)]
+                span = [(j, x) for j, x in span if x]
+                run_on = []
+                for j, x in span:
+                    if x["leaving"]:
+                        break
+                    run_on.append((j, x))
+                if len(run_on) < 4:
+                    continue
+                best_j, best = max(run_on[2:], key=lambda jx: jx[1]["price"])
+                if done or best["price"] > c["price"]:
+                    choice = (i, c, best_j)
+                    break
+            if choice:
+                break
+        if not choice:
+            h.fail_setup(f"the seeded play offers nothing to buy in round {round_no} (profit {profit} of {goal})")
+        i, c, j = choice
+        taken.add((c["image"], tuple(c["cell"])))
+        actions.append(buy(c["image"], c["cell"], step * (i + 1)))
+        if done:  # the last one is kept
+            left = later[i]["minigame"]["timeLeft"]
+            break
+        # The tap and its wait took a few frames of the time until the sale.
+        actions.append(sell(c["image"], c["cell"], step * (j - i) - 0.1 - 2 / FRAME_RATE))
+    else:
+        h.fail_setup("the seeded play did not reach a certificate's profit")
+    # The end falls in a short step, so that kills aimed at it land near it.
+    actions += [Action("wait minigame", [f"wait {max(0.5, left - 1.5):g}", "wait 3"], verify_play_ended),
+                ACTIONS["close minigame"], ACTIONS["quit"]]
+    return Scenario("minigame", False, actions)
+
+
 ACTIONS = {
     "play": Action("play", ["press playButton", "wait 2"], verify_play),
     "buy house": Action("buy house", ["press shopButton", "wait 0.5", "press coinBuyButton1", "wait 0.5"], verify_buy),
@@ -549,6 +697,12 @@ ACTIONS = {
     "wait upgrade": Action("wait upgrade", ["wait 150", "wait 151"], verify_upgraded),
     "speed up upgrade": Action("speed up upgrade", ["wait 20", "press upgradeSpeedUpButton", "wait 0.5"],
                                verify_upgrade_speed_up),
+    # The minigame, from the HUD's button: the power-up popup, a seeded play started without
+    # power-ups (the countdown waited out), and after the planned taps the certificate popup's OK.
+    "open power-up popup": Action("open power-up popup", ["press minigameButton", "wait 0.5"], verify_powerup_popup),
+    "start minigame": Action("start minigame", [f"seed {MINIGAME_SEED}", "press powerUpPlay", "wait 4"],
+                             verify_play_started),
+    "close minigame": Action("close minigame", ["press certUnlockOk", "wait 0.5"], verify_minigame_closed),
 }
 
 
@@ -1043,7 +1197,7 @@ def diverged(run_dumps, ref_dumps):
         if not loaded(d):
             return None
         return (d["zone"], d["player"], sorted(dump_buildings(d).items(), key=str), dump_roads(d), d["modes"],
-                dump_economy(d))
+                dump_economy(d), board(d))
     for i, d in enumerate(run_dumps):
         if i >= len(ref_dumps) or key(d) != key(ref_dumps[i]):
             return i
@@ -1079,7 +1233,9 @@ class Harness:
         self.clean = {}
         self.starts = {}
         self.bases = {}
-        self.kinds = self.cycle_kinds(max(args.cycle or [args.kills - 1]) + 1)
+        # The minigame's scenario is planned from probe runs (prepare).
+        self.scenarios = dict(SCENARIOS)
+        self.kinds = []
 
     def fail_setup(self, message, log=None):
         print(f"kill9: setup failed: {message}" + (f" (log {log})" if log else ""), file=sys.stderr)
@@ -1138,9 +1294,21 @@ class Harness:
         db.close()
         self.bases["quests"] = base
         self.starts["quests"], _ = read_save(base / DB_NAME)
+        self.make_minigame(data)
+
+    def make_minigame(self, data):
+        """The clean first start past the tutorial, which would take the play over with its pages."""
+        base = self.work / "minigame-base"
+        shutil.copytree(data, base)
+        db = sqlite3.connect(base / DB_NAME)
+        db.execute("UPDATE FreeCash SET Value = '40' WHERE FreeCashId = 'tutorialInProgress'")
+        db.commit()
+        db.close()
+        self.bases["minigame"] = base
+        self.starts["minigame"], _ = read_save(base / DB_NAME)
 
     def reference(self, name):
-        scen = SCENARIOS[name]
+        scen = self.scenarios[name]
         data = self.work / f"ref-{name}" / "data"
         if scen.fresh:
             data.mkdir(parents=True)
@@ -1179,18 +1347,23 @@ class Harness:
                 continue
             save, launched = got
             dumps = self.refs[name]
-            checker = Checker(SCENARIOS[name], dumps, self.starts[name], dumps, launched)
+            checker = Checker(self.scenarios[name], dumps, self.starts[name], dumps, launched)
             out += [(name, p) for p in checker.run(save)]
         return out
 
     def prepare(self):
-        fresh = [n for n, s in SCENARIOS.items() if s.fresh]
+        fresh = [n for n, s in self.scenarios.items() if s.fresh]
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, self.args.workers)) as pool:
             jobs = [pool.submit(self.make_base)] + [pool.submit(self.reference, n) for n in fresh]
             for j in jobs:
                 j.result()
-            for j in [pool.submit(self.reference, n) for n in SCENARIOS if n not in fresh]:
+            planned = pool.submit(plan_minigame, self)
+            jobs = [pool.submit(self.reference, n) for n in self.scenarios if n not in fresh]
+            self.scenarios["minigame"] = planned.result()
+            jobs.append(pool.submit(self.reference, "minigame"))
+            for j in jobs:
                 j.result()
+        self.kinds = self.cycle_kinds(max(self.args.cycle or [self.args.kills - 1]) + 1)
 
     # ---------------------------------------------------------------- one kill
 
@@ -1203,12 +1376,13 @@ class Harness:
             rng = random.Random(f"{self.seed}:{i}")
             kind = "first" if rng.random() < self.args.first_share else (
                 "quests" if rng.random() < self.args.quest_share else
+                "minigame" if rng.random() < self.args.minigame_share else
                 "economy" if rng.random() < self.args.economy_share else "play")
             if rng.random() < ANY_MOMENT_SHARE:
                 out.append((kind, None))
                 continue
             if kind not in orders:
-                orders[kind] = list(range(len(SCENARIOS[kind].actions)))
+                orders[kind] = list(range(len(self.scenarios[kind].actions)))
                 random.Random(f"{self.seed}:{kind}").shuffle(orders[kind])
             n = taken.get(kind, 0)
             taken[kind] = n + 1
@@ -1221,7 +1395,7 @@ class Harness:
         ends = self.step_ends[kind]
         if action is None:
             return KillPlan(rng.uniform(0.0, ends[-1]))
-        scen = SCENARIOS[kind]
+        scen = self.scenarios[kind]
         first = sum(len(a.steps) for a in scen.actions[:action])
         s = min(first + rng.randrange(len(scen.actions[action].steps)), len(ends) - 1)
         start = ends[s - 1] if s else 0.0
@@ -1238,7 +1412,7 @@ class Harness:
     def kill_and_check(self, i):
         rng = random.Random(f"{self.seed}:{i}:moment")
         kind, action = self.kinds[i]
-        scen = SCENARIOS[kind]
+        scen = self.scenarios[kind]
         folder = self.work / f"cycle-{i:04d}"
         plan = self.kill_plan(rng, kind, action)
         result = CycleResult(i, kind, plan, False, folder=folder)
@@ -1287,6 +1461,9 @@ class Harness:
         if again.rc != 0 or len(shown) != len(RESTART_SCRIPT) or not loaded(shown[-1]):
             problems.append(Problem("start", f"the game did not start again (status {again.rc}, "
                                     f"{len(shown)} of {len(RESTART_SCRIPT)} dumps, log {again.log})"))
+        elif shown[-1].get("minigame") or shown[-1].get("hudMode") == 1:
+            problems.append(Problem("start", f"the game started again into the minigame (HUD mode "
+                                    f"{shown[-1].get('hudMode')}, {board(shown[-1])})"))
         else:
             after, err = read_save(data / DB_NAME)
             for m in ([err] if err else compare_shown_and_saved(shown[-1], after)):
@@ -1315,6 +1492,8 @@ def parse_args(argv):
     p.add_argument("--first-share", type=float, default=FIRST_SHARE, help="share of cycles that are first starts")
     p.add_argument("--quest-share", type=float, default=QUEST_SHARE,
                    help="share of the cycles that are not first starts that play the quest screens")
+    p.add_argument("--minigame-share", type=float, default=MINIGAME_SHARE,
+                   help="share of the rest that play the minigame")
     p.add_argument("--economy-share", type=float, default=ECONOMY_SHARE,
                    help="share of the rest that play the economy (the others play the town)")
     p.add_argument("--restart-timeout", type=float, default=60.0, help="seconds the restart may take")
@@ -1350,7 +1529,7 @@ def main(argv=None):
     h = Harness(args)
     print(f"kill9: seed {args.seed}, {args.kills} kills, {args.workers} workers, work folder {h.work}", flush=True)
     h.prepare()
-    print("kill9: reference runs " + ", ".join(f"{n} {h.durations[n]:.1f} s" for n in SCENARIOS), flush=True)
+    print("kill9: reference runs " + ", ".join(f"{n} {h.durations[n]:.1f} s" for n in h.scenarios), flush=True)
     clean = h.clean_run_problems()
     for name, p in clean:
         print(f"FAILED uninterrupted '{name}' run, after its quit: {p.category}: {p.message}")
@@ -1384,6 +1563,7 @@ def main(argv=None):
                 print(f"  {p.category}: {p.message}")
             share = f" --first-share {args.first_share}" if args.first_share != FIRST_SHARE else ""
             share += f" --quest-share {args.quest_share}" if args.quest_share != QUEST_SHARE else ""
+            share += f" --minigame-share {args.minigame_share}" if args.minigame_share != MINIGAME_SHARE else ""
             share += f" --economy-share {args.economy_share}" if args.economy_share != ECONOMY_SHARE else ""
             print(f"  replay: {sys.argv[0]} --seed {args.seed}{share} --cycle {r.index}"
                   + (f"   (files: {r.folder})" if r.folder else ""))

@@ -47,7 +47,7 @@ QUESTS = [quest(1, 1), quest(2, 20, progress=20), quest(3, 20)]
 
 
 def dump(frame=120, zone=0, buildings=TOWN, roads=MAIN_ROAD, edit=False, stock=(), inventory=None, material=None,
-         researched=(), quests=QUESTS, **counters):
+         researched=(), quests=QUESTS, unlocked=(), **counters):
     shown = [q["id"] for q in quests if not q["claimed"]][:5]
     return {"quests": {"completedCount": sum(q["completed"] for q in quests), "all": copy.deepcopy(list(quests)),
                        "shown": shown},
@@ -59,7 +59,7 @@ def dump(frame=120, zone=0, buildings=TOWN, roads=MAIN_ROAD, edit=False, stock=(
             "stock": [{"productId": k, "count": n} for k, n in stock],
             "inventory": dict({"citric_acid": 0, "spice_blend": 0}, **(inventory or {})),
             "productionMaterial": dict({"fruit_factory": 10, "snack_factory": 0}, **(material or {})),
-            "certificates": [{"certId": c, "unlocked": c in researched or c == "apple_juice_cert",
+            "certificates": [{"certId": c, "unlocked": c in researched or c in unlocked or c == "apple_juice_cert",
                               "researchDone": c in researched} for c in ("apple_juice_cert", "fruit_jam_cert")]}
 
 
@@ -93,7 +93,8 @@ def save_of(d, zone=0, extra_buildings=(), roads=None, hud=None, stamps=None, ot
                   for q in d["quests"]["all"]],
         "FreeCash": [{"FreeCashId": "tutorialInProgress"}],
         "ProductionMaterial": [{"FactoryId": k, "ProductionMaterialCount": n} for k, n in d["productionMaterial"].items()],
-        "Certificates": [{"CertId": "apple_juice_cert", "ResearchDone": int("apple_juice_cert" in done)}],
+        "Certificates": [{"CertId": c["certId"], "ResearchDone": int(c["certId"] in done)} for c in d["certificates"]
+                         if c["unlocked"]],
         "UniqueCounters": [{"Id": "allBuildingCounter", "World": 0}, {"Id": "allBuildingCounter", "World": 1}],
         "Warehouse": [{"ProductId": s["productId"], "ProductCount": s["count"]} for s in d["stock"]],
         "Inventory": [{"ItemId": k, "ItemCount": n} for k, n in d["inventory"].items()],
@@ -169,6 +170,10 @@ SOLD = dump(frame=3990, buildings=town(), coins=4890, material={"fruit_factory":
 ACCEPTED = dump(quests=[quest(1, 1, active=True)] + QUESTS[1:])
 COLLECTED_2 = dump(frame=130, quests=[QUESTS[0], quest(2, 20, progress=20, claimed=True), QUESTS[2]], coins=5200,
                    xp=17030)
+
+
+# The minigame's end: fruit jam's certificate won with 20 XP.
+WON = dump(frame=140, unlocked=("fruit_jam_cert",), xp=17020)
 
 
 def stamp_of(d, ran):
@@ -374,6 +379,16 @@ class HalfActions(unittest.TestCase):
                 self.assertTrue(any(words in p.message and ("quest 2" in p.message or "coins" in p.message)
                                     for p in problems), problems)
 
+    def test_a_certificate_won_without_its_experience(self):
+        for what, save in (("the certificate, not the XP", save_of(WON, hud=dump()["player"])),
+                           ("the XP, not the certificate", save_of(dump(), hud=WON["player"]))):
+            with self.subTest(what):
+                cats, problems = check([MENU, dump()], WON, save)
+                self.assertEqual(cats, ["half"], problems)
+                self.assertTrue(any("half saved" in p.message and "unlocked certificate fruit_jam_cert" in p.message
+                                    for p in problems), problems)
+        self.assertEqual(check([MENU, dump()], WON, save_of(WON))[0], [])
+
     def test_a_speed_up_paid_with_the_batch_still_running(self):
         # Paid at the tap, finished at the next tick: a kill between them keeps the price only.
         paid = dump(frame=3760, buildings=producing(0), coins=4790, material={"fruit_factory": 9}, bmCash=49)
@@ -453,7 +468,8 @@ class ShownAndSaved(unittest.TestCase):
                                                              Upgrading=1, ResearchCenterUID=103)),
                            # Any Status but 0 and 1 loads as collected.
                            ("quest 2", edited(save_of(COLLECTED), "Quest", {"Id": 2}, Status=5)),
-                           ("quest 1", edited(save_of(COLLECTED), "Quest", {"Id": 1}, Status=1))):
+                           ("quest 1", edited(save_of(COLLECTED), "Quest", {"Id": 1}, Status=1)),
+                           ("unlocked certificate fruit_jam_cert", save_of(dump(unlocked=("fruit_jam_cert",))))):
             with self.subTest(what):
                 found = kill9.compare_shown_and_saved(COLLECTED, save)
                 self.assertTrue(any(what in m for m in found), found)
