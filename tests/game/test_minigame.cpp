@@ -15,6 +15,8 @@
 #include "minigame/Commodity.h"
 #include "minigame/MiniGame.h"
 #include "minigame/PowerUp.h"
+#include "quests/QuestManager.h"
+#include "tutorial/TutorialScreen.h"
 #include "ui/ResearchPopup.h"
 
 using namespace eng;
@@ -524,6 +526,48 @@ TEST_F(MiniGameTest, AProfitEqualToAScoreDoesNotUnlockItAndOneCoinMoreDoes) {
         }
         game->hidePopUp();
         m->closeMiniGame();
+    }
+}
+
+TEST_F(MiniGameTest, EachCertificateWonIsAQuestEvent) {
+    game->certificates = {cert("c30", 30), cert("c50", 50)};
+    auto* q = new QuestManager::Quest;
+    q->questId = 7;
+    q->questType = QUEST_CERTIFICATE;
+    q->targetId = "c50";
+    q->isActive = true;
+    m->questManager->addQuest(q);
+    play();
+    MiniGame::addProfit(51);
+    mg()->timeLeft = 1;
+    endPlay();
+    EXPECT_TRUE(q->isCompleted);
+    EXPECT_EQ(m->questManager->completedCount, 1);
+}
+
+TEST_F(MiniGameTest, WhileATutorialPageShowsACertificateReachedStaysLockedAndTheTutorialGoesOn) {
+    struct Case {
+        int profit;
+        int stepAfter;
+    };
+    for (Case k : {Case{31, 21}, Case{10, 9}}) {
+        game->certificates = {cert("c30", 30)};
+        game->tutorialStep = 20;
+        m->initTutorial();
+        m->tutorialScreen->addChild(Sprite::create().get());  // a page on the screen
+        ASSERT_TRUE(m->tutorialScreen->isShowingPage());
+        play();
+        MiniGame::addProfit(k.profit);
+        mg()->timeLeft = 1;
+        endPlay();
+        EXPECT_FALSE(game->findCertificate("c30")->unlocked) << k.profit;
+        EXPECT_EQ(mg()->unlockedCertificates.size(), k.profit > 30 ? 1u : 0u) << k.profit;
+        EXPECT_EQ(game->tutorialStep, k.stepAfter) << k.profit;
+        EXPECT_TRUE(game->openPopups().empty()) << "the tutorial takes over";
+        EXPECT_EQ(sqlOne(workingCopy(), "SELECT COUNT(*) FROM Certificates"), "0");
+        m->closeMiniGame();
+        m->tutorialScreen->removeFromParent();
+        m->tutorialScreen = nullptr;
     }
 }
 
