@@ -376,6 +376,8 @@ void MainClass::clearShopData() {
 }
 
 void MainClass::initMiniGame(const PowerUps& p) {
+    // One play at a time: a second start would leave the first running under it, for ever.
+    if (miniGame) return;
     if (world) {
         world->setVisible(false);
         world->setTouchEnabled(false);
@@ -389,6 +391,8 @@ void MainClass::initMiniGame(const PowerUps& p) {
 }
 
 void MainClass::closeMiniGame() {
+    // A second close (two result buttons, a button pressed twice) pays no second play's XP.
+    if (!miniGame) return;
     if (world) {
         world->setVisible(true);
         world->setTouchEnabled(true);

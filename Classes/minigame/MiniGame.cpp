@@ -127,6 +127,9 @@ void MiniGame::onExit() {
     }
     removeRing();
     clearTutorialPages();
+    // The HUD outlives the play, not the other way round: no pointer into it is kept.
+    mileStoneLayers.clear();
+    mileStoneTextField.clear();
     Layer::onExit();
 }
 

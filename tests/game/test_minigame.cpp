@@ -845,6 +845,45 @@ TEST_F(MiniGameTest, TheQuitQuestionPausesTheCountdownToo) {
     EXPECT_EQ(mg()->phase(), MiniGame::PHASE_RUNNING);
 }
 
+TEST_F(MiniGameTest, OnePlayAtATimeAndOneCloseIsOnePlaysXp) {
+    marketOf(100, 200, 4);
+    const int xp = game->getPlayerXP();
+    play();
+    MiniGame* first = mg();
+    m->initMiniGame(PowerUps{});
+    EXPECT_EQ(mg(), first) << "a second start leaves the running play alone";
+    int games = 0;
+    for (const auto& child : m->getChildren()) games += dynamic_cast<MiniGame*>(child.get()) != nullptr;
+    EXPECT_EQ(games, 1);
+    m->closeMiniGame();
+    m->closeMiniGame();
+    EXPECT_EQ(game->getPlayerXP(), xp + 5);
+}
+
+TEST_F(MiniGameTest, ClosingInTheMiddleOfAPlayLeavesNothingOfItOnTheHud) {
+    marketOf(100, 200, 4);
+    game->certificates = {cert("c30", 30)};
+    PowerUps p;
+    p.multiplier2 = true;
+    play(p);
+    nextCommodity();
+    mg()->popPowerUp(0);
+    stepFrames(1);
+    touch(at(mg()->boardPowerUps[0].get()));
+    ASSERT_NE(mg()->powerUpRing, nullptr);
+    m->closeMiniGame();
+    stepSeconds(10);
+    EXPECT_EQ(hud->layer("powerupLayer")->getChildByName("powerUpRing"), nullptr);
+    EXPECT_EQ(hud->mode, Hud::MODE_NORMAL);
+    MiniGame::addProfit(100);  // a late call finds no play's milestones to move
+    EXPECT_EQ(game->findCertificate("c30")->unlocked, false);
+    // The next play starts clean.
+    play();
+    EXPECT_EQ(MiniGame::totalProfit, 0);
+    EXPECT_EQ(mg()->multiplierState, MULTIPLIER_NONE);
+    EXPECT_EQ(dynamic_cast<Label*>(hud->member("milestoneText1"))->getString(), "30");
+}
+
 TEST_F(MiniGameTest, TheDumpShowsTheBoardWithPositionsAPressCanUse) {
     marketOf(100, 200, 4);
     play();
