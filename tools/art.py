@@ -42,6 +42,7 @@ at SS times that size and scales down at the end.
 
 import math
 import os
+import random
 import struct
 import zlib
 
@@ -707,3 +708,33 @@ def greyed(im, keep=0.25):
     grey = im.convert("LA").convert("RGBA")
     grey.putalpha(im.getchannel("A"))
     return Image.blend(grey, im, keep)
+
+
+def glitter_frames(n=10):
+    """A glitter burst of n frames, 100 x 100: the quest-completion animation and the items
+    menu's missing-item glitter share these frames (both sheets name them alike)."""
+    frames = []
+    S = 100
+    rnd = random.Random(zlib.crc32(b"glitter"))
+    dots = [(rnd.uniform(0, 2 * math.pi), rnd.uniform(0.5, 1.0), rnd.choice((WHITE, (255, 236, 120)))) for _ in range(10)]
+    for i in range(1, n + 1):
+        t = (i - 1) / (n - 1)
+        c = Canvas(S, S)
+        # Still a faint glint in the last frame, so the burst ends rather than vanishes.
+        fade = 1.0 if t < 0.45 else max(0.0, 1.0 - (t - 0.45) / 0.65)
+        if t < 0.35:
+            c.soft(Shape().ellipse(50, 50, 16 + 20 * t), (255, 244, 180), 6, 0.8 * (1 - t / 0.35))
+            draw_sparkle(c, 50, 50, 26 * (1 - t / 0.35) + 6)
+        for k in range(8):
+            a = math.radians(k * 45 + 10 * t)
+            r = 10 + 34 * math.sqrt(t)
+            size = (9 if k % 2 == 0 else 6) * (0.5 + 0.8 * math.sin(math.pi * min(1.0, t * 1.1)))
+            if fade > 0 and size > 0.5:
+                draw_sparkle(c, 50 + r * math.cos(a), 50 + r * math.sin(a), size, color=(255, 240, 150) if k % 2 else WHITE,
+                                 alpha=fade)
+        for (a, d, col) in dots:
+            r = (8 + 38 * t) * d
+            if fade > 0:
+                c.flat(Shape().ellipse(50 + r * math.cos(a), 50 + r * math.sin(a), 1.8), col, fade)
+        frames.append(c.result())
+    return frames

@@ -14,7 +14,6 @@ import art
 from art import Canvas, Shape
 import sheet
 
-WOOD_END = art.lighter(art.WOOD[0], 0.3)  # the cut ends of the scroll's rods
 
 
 def coin_small():
@@ -92,41 +91,6 @@ def rs_minus():
     return frames
 
 
-def quest_badge():
-    """Round badge with a paper scroll and a red "!", supersampled for scaling."""
-    c = Canvas(80, 80)
-    c.draw(Shape().ellipse(40, 38, 30), art.ORANGE, width=3, gloss=0.5, shadow=(3, 1.0, 0.4))
-    # Scroll: a sheet of paper between two rolled ends.
-    c.draw(Shape().rrect(24, 23, 56, 53, 2), art.PAPER, width=2.4, gloss=0.0, rim=False)
-    for y in (22, 54):
-        c.draw(Shape().rrect(20, y - 3.6, 60, y + 3.6, 3.6), art.WOOD, width=2.2, gloss=0.35, rim=False)
-        for x in (20.5, 59.5):
-            c.draw(Shape().ellipse(x, y, 2.0, 3.4), (WOOD_END, art.WOOD[1]), width=1.5, gloss=0.0, rim=False)
-    c.draw(Shape().rrect(36.8, 29.5, 43.2, 41.5, 3.2), art.RED, width=2, gloss=0.3, rim=False)
-    c.draw(Shape().ellipse(40, 46, 3.3), art.RED, width=2, gloss=0.3, rim=False)
-    return c.img  # supersampled
-
-
-def quest_bounce():
-    badge = quest_badge()
-    # Height above rest and squash per frame: up, down, land squashed, settle.
-    hops = (0, 9, 15, 17, 15, 9, 0, 0, 4, 0)
-    squash = (1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.86, 0.95, 1.0, 1.0)
-    frames = []
-    for h, sq in zip(hops, squash):
-        c = Canvas(80, 100)
-        # Ground shadow shrinks as the badge rises.
-        k = 1.0 - h / 34.0
-        c.soft(Shape().ellipse(40, 93, 24 * k, 4.5 * k), (20, 20, 40), 1.5, 0.35)
-        w = badge.width * (2 - sq)
-        hh = badge.height * sq
-        im = badge.resize((int(w), int(hh)), Image.Resampling.LANCZOS)
-        bottom = 96 - h
-        c.paste_ss(im, (40, bottom - hh / art.SS / 2))
-        frames.append(c.result())
-    return frames
-
-
 def glints():
     frames = []
     for r, a, rot in ((9, 0.9, 0), (17, 1.0, 8), (27, 1.0, 15), (25, 0.7, 22), (20, 0.35, 28)):
@@ -155,7 +119,7 @@ def build(out):
         frames["xp_anim%02d.png" % i] = im
     for i, im in enumerate(rs_minus(), 1):
         frames["rs_minus%d.png" % i] = im
-    for i, im in enumerate(quest_bounce(), 1):
+    for i, im in enumerate(art.glitter_frames(), 1):
         frames["quest_animation_%02d.png" % i] = im
     for i, im in enumerate(glints(), 1):
         frames["glint_%d.png" % i] = im

@@ -492,31 +492,7 @@ def certification_frames():
 # -- the glitter burst -------------------------------------------------------------------
 
 def quest_frames(n=10):
-    frames = {}
-    S = 100
-    rnd = iso.seeded("glitter")
-    dots = [(rnd.uniform(0, 2 * math.pi), rnd.uniform(0.5, 1.0), rnd.choice((art.WHITE, (255, 236, 120)))) for _ in range(10)]
-    for i in range(1, n + 1):
-        t = (i - 1) / (n - 1)
-        c = Canvas(S, S)
-        # Still a faint glint in the last frame, so the burst ends rather than vanishes.
-        fade = 1.0 if t < 0.45 else max(0.0, 1.0 - (t - 0.45) / 0.65)
-        if t < 0.35:
-            c.soft(Shape().ellipse(50, 50, 16 + 20 * t), (255, 244, 180), 6, 0.8 * (1 - t / 0.35))
-            art.draw_sparkle(c, 50, 50, 26 * (1 - t / 0.35) + 6)
-        for k in range(8):
-            a = math.radians(k * 45 + 10 * t)
-            r = 10 + 34 * math.sqrt(t)
-            size = (9 if k % 2 == 0 else 6) * (0.5 + 0.8 * math.sin(math.pi * min(1.0, t * 1.1)))
-            if fade > 0 and size > 0.5:
-                art.draw_sparkle(c, 50 + r * math.cos(a), 50 + r * math.sin(a), size, color=(255, 240, 150) if k % 2 else art.WHITE,
-                                 alpha=fade)
-        for (a, d, col) in dots:
-            r = (8 + 38 * t) * d
-            if fade > 0:
-                c.flat(Shape().ellipse(50 + r * math.cos(a), 50 + r * math.sin(a), 1.8), col, fade)
-        frames["quest_animation_%02d.png" % i] = c.result()
-    return frames
+    return {"quest_animation_%02d.png" % i: im for i, im in enumerate(art.glitter_frames(n), 1)}
 
 
 # -- scaffolding around a factory being upgraded ------------------------------------------

@@ -81,25 +81,6 @@ def monitor(c, cx, top, seed):
     chart_line(c, pts, (110, 240, 120) if pts[-1][1] < pts[0][1] else (255, 110, 90), 2.2)
 
 
-def desk_things(c):
-    """A mug, a telephone and a pile of papers between the screens (under the row-1 mats' gaps)."""
-    x = cell_centre(3, 1)[0] - 30
-    c.draw(art.ring(Shape().ellipse(x + 13, 644, 6), 3.4), ((255, 255, 255), (214, 222, 236)), width=1.8, gloss=0,
-           rim=False)
-    c.draw(Shape().rrect(x - 10, 626, x + 10, 658, 4), ((255, 255, 255), (214, 222, 236)), width=2.2, gloss=0.4)
-    c.flat(Shape().rrect(x - 7, 634, x + 7, 640, 2), art.RED[1])
-    x = cell_centre(5, 1)[0] + 34
-    c.draw(Shape().rrect(x - 22, 636, x + 22, 660, 6), art.RED, width=2.2, gloss=0.4)
-    c.draw(Shape().capsule((x - 22, 630), (x + 22, 630), 10), art.RED, width=2.2, gloss=0.4)
-    for k in range(3):
-        c.flat(Shape().ellipse(x - 10 + k * 10, 648, 2.4), (255, 230, 220))
-    x = cell_centre(7, 1)[0] + 30
-    for k in range(4):
-        c.draw(rounded_poly([(x - 24 + k, 654 - 6 * k), (x + 22 + k, 652 - 6 * k), (x + 24 + k, 660 - 6 * k),
-                             (x - 22 + k, 662 - 6 * k)], 1), ((255, 255, 255), (226, 230, 238)), width=1.6, gloss=0,
-               rim=False)
-
-
 def board():
     c = Canvas(W, H, ss=2)
     # The back wall with the quotes board; the HUD's minigame face covers most of it.
@@ -138,9 +119,9 @@ def board():
     # The bottom row: the traders' desk, its screens in the gaps of the staggered cells.
     c.draw(Shape().rrect(-10, 652, CW * 10 + 4, H + 10, 10), DESK, width=3, gloss=0.35, shadow=(-3, 2, 0.35))
     c.flat(Shape().rrect(-10, 664, CW * 10 + 4, 668, 2), art.lighter(DESK[0], 0.3), 0.8)
-    for k, col in enumerate((0, 2, 4, 6, 8)):
-        monitor(c, cell_centre(col, 1)[0], 590, k)
-    desk_things(c)
+    # One screen at the desk's left end: the money bar's milestones and their labels stand over
+    # the rest of it and must read clearly.
+    monitor(c, cell_centre(0, 1)[0], 590, 0)
     # A mat under every usable cell: the price labels read black on it.
     for col, row in usable_cells():
         x, y = cell_centre(col, row)
