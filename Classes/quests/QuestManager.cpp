@@ -93,11 +93,15 @@ void QuestManager::amountEvent(QuestTypes type, int amount) {
 
 void QuestManager::targetEvent(QuestTypes type, const std::string& targetId, int amount) {
     if (type == QUEST_CERTIFICATE) {
-        auto first = std::find_if(shownQuests.begin(), shownQuests.end(), [](const Quest* q) { return q->isActive; });
-        if (first != shownQuests.end() && (*first)->questType == QUEST_CERTIFICATE && (*first)->targetId == targetId) {
-            (*first)->progress = kCertificateDone;
-            complete(*first);
-            writeRow(**first);
+        // The accepted quest that names it, wherever it stands: a certificate is won only once,
+        // so a quest that waited behind another accepted one could never complete.
+        auto match = std::find_if(shownQuests.begin(), shownQuests.end(), [&targetId](const Quest* q) {
+            return q->isActive && q->questType == QUEST_CERTIFICATE && q->targetId == targetId;
+        });
+        if (match != shownQuests.end()) {
+            (*match)->progress = kCertificateDone;
+            complete(*match);
+            writeRow(**match);
         }
     } else if (type == QUEST_BUILD || type == QUEST_PRODUCTION || type == QUEST_SELLING || type == QUEST_TRAINING) {
         for (Quest* q : shownQuests) {

@@ -192,19 +192,21 @@ TEST_F(QuestTest, TheFirstFiveUncollectedAreOfferedAndOnlyTheFirstMatchingOneAdv
     EXPECT_EQ(quest(7)->progress, 0) << "not offered";
     EXPECT_EQ(row(7), "1|0");
 
-    // A certificate completes its quest only when that is the first accepted one.
+    // A certificate completes the accepted quest that names it, whatever is accepted before it:
+    // a certificate is won once, so a quest that waited for its turn would never complete.
     qm()->updateQuestData(QUEST_CERTIFICATE, 0, "apple_juice_cert");
-    EXPECT_FALSE(quest(5)->isCompleted);
+    EXPECT_TRUE(quest(5)->isCompleted) << "two selling quests are accepted before it";
+    EXPECT_FALSE(quest(6)->isCompleted);
+    EXPECT_EQ(row(5), "0|" + std::to_string(QuestManager::kCertificateDone));
     qm()->updateQuestData(QUEST_SELLING, 15, "apple_juice_product");
     qm()->updateQuestData(QUEST_SELLING, 20, "apple_juice_product");
     ASSERT_TRUE(quest(1)->isCompleted);
     ASSERT_TRUE(quest(3)->isCompleted);
     qm()->updateQuestData(QUEST_CERTIFICATE, 0, "fruit_jam_cert");
-    EXPECT_FALSE(quest(6)->isCompleted) << "the first accepted quest is another certificate";
+    EXPECT_TRUE(quest(6)->isCompleted);
     qm()->updateQuestData(QUEST_CERTIFICATE, 0, "apple_juice_cert");
-    EXPECT_TRUE(quest(5)->isCompleted);
-    EXPECT_EQ(qm()->completedCount, 4);
-    EXPECT_EQ(hud->questNo->getString(), "4");
+    EXPECT_EQ(qm()->completedCount, 5) << "a second win of the same certificate completes nothing more";
+    EXPECT_EQ(hud->questNo->getString(), "5");
     EXPECT_EQ(java->callsOf("sendAnalyticsEvent"),
               (std::vector<RecordingJavaSide::Call>(
                   2, {"sendAnalyticsEvent", {"game_event", "SellingQuestCompleted", "Completed selling quest"}})));
