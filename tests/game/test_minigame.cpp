@@ -460,7 +460,7 @@ TEST_F(MiniGameTest, ASeededPlayWithScriptedTapsEndsToTheCoin) {
     EXPECT_FALSE(milestoneReached(3));
 
     // Bought and never sold: lost with its coins when the clock runs out.
-    Commodity* b = mg()->commodities.back().get();
+    Ptr<Commodity> b = mg()->commodities.back();  // held: tapped again after the end
     ASSERT_NE(b, a);
     stepFrames(60);
     touch(at(b));
@@ -681,7 +681,7 @@ TEST_F(MiniGameTest, ATapStormBuysOnceAndSellsOnce) {
     game->playerCoins = 500;
     play();
     mg()->popCommodity(0);
-    Commodity* c = mg()->commodities[0].get();
+    Ptr<Commodity> c = mg()->commodities[0];  // held: tapped after it has left the board
     stepFrames(1);
     const int price = c->wholePrice();
     // Many taps between two frames: the first buys, the second sells at the same price.
@@ -724,7 +724,7 @@ TEST_F(MiniGameTest, ATapJustBeforeTheLastTickSellsAndOneJustAfterItDoesNothing)
         play();
         int sinceStart = 0;  // the clock ticks every 60 frames from the start
         mg()->popCommodity(0);
-        Commodity* c = mg()->commodities[0].get();
+        Ptr<Commodity> c = mg()->commodities[0];  // held: tapped after the end
         stepFrames(1);
         ++sinceStart;
         touch(at(c));
