@@ -486,6 +486,17 @@ def certification_frames():
         if i <= 3:
             art.draw_sparkle(c, CERT / 2 + 40, 40, 12 * (1 - i / 4), color=SPARK)
         frames["certification_disappear_%02d.png" % i] = faded(c.result(), 1.0 - t * 0.85)
+    # The tutorial plays one frame more of each part, named "_0%d" (so the tenth loop frame is
+    # "_010"): a settled bubble, a loop frame between the ninth and the first, and a last trace.
+    c = Canvas(CERT, CERT)
+    cert_face(c, 1.0, 0.0)
+    frames["certification_appear_06.png"] = c.result()
+    c = Canvas(CERT, CERT)
+    cert_face(c, 1.0, 17 / 18)
+    frames["certification_loop_010.png"] = c.result()
+    c = Canvas(CERT, CERT)
+    cert_face(c, 0.52, 0.0, lift=21.6)
+    frames["certification_disappear_06.png"] = faded(c.result(), 0.06)
     return frames
 
 

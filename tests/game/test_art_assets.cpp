@@ -222,6 +222,10 @@ TEST_F(ArtAssetTest, AnimationSheetsHoldEveryFrameTheBuildingsPlay) {
         {"certification.plist", "certification_appear_%02d.png", 5},
         {"certification.plist", "certification_loop_%02d.png", 9},
         {"certification.plist", "certification_disappear_%02d.png", 5},
+        // The tutorial's certificate plays six, ten and six frames named with a "0" before the number.
+        {"certification.plist", "certification_appear_0%d.png", 6},
+        {"certification.plist", "certification_loop_0%d.png", 10},
+        {"certification.plist", "certification_disappear_0%d.png", 6},
         {"quest_animation.plist", "quest_animation_%02d.png", 10},
         {"construction_animation.plist", "CementMixingMachine_000%d.png", 14},
         {"construction_animation.plist", "ConstructionWorker_MixingCement_000%d.png", 10},
@@ -527,4 +531,28 @@ TEST_F(ArtAssetTest, MinigameTutorialPagesFitTheScreen) {
     EXPECT_LE(howTo->getPixelsHigh(), 720);
     // Its "Ok" is placed 174 points below the screen's middle: the page must reach below it.
     EXPECT_GT(howTo->getPixelsHigh() / 2, 174 + 40);
+}
+
+// The tutorial's pictures at the sizes the pages and the second-zone overlay lay out against:
+// the veils cover the screen, the three managers share one size (the overlay swaps them), and
+// the team panel is wide enough for the text column and the three name labels placed on it.
+TEST_F(ArtAssetTest, TutorialPicturesExistAtTheirLayoutSizes) {
+    struct Pic {
+        const char* name;
+        int w, h;
+    };
+    const Pic pics[] = {
+        {"tutorial_bg.png", 1280, 720},       {"trans_image_1.png", 1280, 720},
+        {"tutorial_panel.png", 620, 260},     {"tutorial_28.png", 300, 460},
+        {"tutorial_advisor_2.png", 300, 460}, {"tutorial_advisor_3.png", 300, 460},
+        {"point_arrow_1.png", 70, 90},        {"tutorial_new_1.png", 1260, 440},
+        {"tutorial_new_2.png", 620, 300},     {"westzone_normal.png", 96, 96},
+        {"westzone_active.png", 96, 96},
+    };
+    for (const Pic& p : pics) {
+        eng::Texture2D* t = picture(Utility::tutorialPath + p.name);
+        ASSERT_NE(t, nullptr) << p.name;
+        EXPECT_EQ(t->getPixelsWide(), p.w) << p.name;
+        EXPECT_EQ(t->getPixelsHigh(), p.h) << p.name;
+    }
 }
