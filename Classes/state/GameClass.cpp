@@ -37,6 +37,7 @@
 #include "quests/QuestInfoPopup.h"
 #include "quests/QuestManager.h"
 #include "quests/QuestPopup.h"
+#include "ui/BankPopup.h"
 #include "ui/CertificateUnlockPopup.h"
 #include "ui/CommodityUnlockPopup.h"
 #include "ui/Hud.h"
@@ -210,7 +211,8 @@ const std::vector<PopupKind>& popupKinds() {
           }}},
         {SHOP_POPUP, "shop.ccbi", "Shop", Z_POPUP,
          {[](const std::string&) { return ShopPopupLoader::loadNode(); }, nullptr}},
-        {BANK_POPUP, "bank_popup.ccbi", "BankPopup", Z_POPUP, {}},
+        // The HUD hands it the store's price texts right after (setMoneyCost, setCoinCost).
+        {BANK_POPUP, "bank_popup.ccbi", "BankPopup", Z_POPUP, madeBy<BankPopup>()},
         {QUEST_POPUP, "quest_popup.ccbi", "QuestPopup", Z_POPUP, madeBy<QuestPopup>()},
         // The list fills it in (setQuestInfo) right after.
         {QUEST_INFO_POPUP, "quest_discription_popup.ccbi", "QuestDescriptionPopup", Z_POPUP, madeBy<QuestInfoPopup>()},
@@ -968,6 +970,42 @@ void GameClass::addInAppToPlayerBankMoney() {
     FacebookInterface::bankMoney = 0;
     if (Hud* h = hud()) h->setPlayerBMMoney(playerBankMoney);
     if (SQLHelper* db = sql()) db->savePlayerHud();
+}
+
+// ================================================================ free cash
+
+namespace {
+struct FreeCashOfferRecord {
+    bool GameClass::*flag;
+    int GameClass::*reward;
+    const char* id;  // its FreeCash row
+};
+FreeCashOfferRecord offerRecord(GameClass::FreeCashOffers offer) {
+    switch (offer) {
+        case GameClass::OFFER_FACEBOOK: return {&GameClass::facebookLiked, &GameClass::facebookReward, "facebookLiked"};
+        case GameClass::OFFER_TWITTER:
+            return {&GameClass::twitterFollowing, &GameClass::twitterReward, "twitterFollowing"};
+        case GameClass::OFFER_GOOGLE: break;
+    }
+    return {&GameClass::googleShared, &GameClass::googleReward, "googleShared"};
+}
+}  // namespace
+
+bool GameClass::freeCashOfferTaken(FreeCashOffers offer) const { return this->*offerRecord(offer).flag; }
+
+bool GameClass::takeFreeCashOffer(FreeCashOffers offer) {
+    const FreeCashOfferRecord r = offerRecord(offer);
+    if (this->*r.flag) return false;
+    SQLHelper* db = sql();
+    // The reward and the flag land together or not at all.
+    SQLHelper::Transaction tx(db);
+    this->*r.flag = true;
+    setPlayerBankMoney(playerBankMoney + this->*r.reward);
+    // The save of the game does not write the Twitter flag: the row is written here.
+    if (db) db->runQuery("freeCashFacebook", "UPDATE FreeCash SET Value = 1 WHERE FreeCashId = ?", {r.id});
+    Utility::saveGame();
+    if (Hud* h = hud()) h->refreshFreeCashOffers();
+    return true;
 }
 
 // ================================================================ catalogue

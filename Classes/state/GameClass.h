@@ -285,6 +285,14 @@ public:
     // "Not enough free workers") when fewer are free.
     bool assignWorkers(int n);
 
+    // ---- free cash: the social offers of the bank and the free-cash panel ----
+    enum FreeCashOffers { OFFER_FACEBOOK = 0, OFFER_TWITTER = 1, OFFER_GOOGLE = 2 };
+    bool freeCashOfferTaken(FreeCashOffers offer) const;
+    // The first time only: sets the offer's flag, adds its reward to BM cash and writes the
+    // flag's FreeCash row with the balance, so that a restart neither pays it again nor loses
+    // it. false, changing nothing, when it was taken already.
+    bool takeFreeCashOffer(FreeCashOffers offer);
+
     // ---- modes ----
     bool isEditModeEnabled() const { return editMode; }
     bool isMovableModeEnabled() const { return moveMode; }

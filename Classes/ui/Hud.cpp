@@ -13,6 +13,7 @@
 #include "platform/FacebookInterface.h"
 #include "quests/QuestManager.h"
 #include "state/GameClass.h"
+#include "ui/BankPopup.h"
 #include "ui/ShopPopup.h"
 #include "world/World.h"
 #include "ui/TouchPriority.h"
@@ -475,14 +476,7 @@ void Hud::pressedByTag(int tag, bool& handled) {
             Node* panel = member("ysoldeLayer");
             if (!panel) return;
             panel->setVisible(!panel->isVisible());
-            if (panel->isVisible() && g) {
-                if (g->facebookLiked) setMemberEnabled("facebookLikeButton", false);
-                if (g->googleShared) {
-                    setMemberEnabled("googleButton", false);
-                    setMemberEnabled("amazonButton", false);
-                }
-                if (g->twitterFollowing) setMemberEnabled("twitterFollowButton", false);
-            }
+            if (panel->isVisible()) refreshFreeCashOffers();
             return;
         }
         case TAG_WEST_ZONE:
@@ -527,36 +521,38 @@ void Hud::pressedByTag(int tag, bool& handled) {
     }
 }
 
+void Hud::refreshFreeCashOffers() {
+    GameClass* g = game();
+    if (!g) return;
+    if (g->facebookLiked) setMemberEnabled("facebookLikeButton", false);
+    if (g->googleShared) {
+        setMemberEnabled("googleButton", false);
+        setMemberEnabled("amazonButton", false);
+    }
+    if (g->twitterFollowing) setMemberEnabled("twitterFollowButton", false);
+}
+
 void Hud::freeCashOffer(int tag) {
     GameClass* g = game();
     if (!g) return;
-    bool* flag = nullptr;
-    int reward = 0;
-    const char *button = "", *page = "", *flagId = "", *action = "", *label = "";
+    GameClass::FreeCashOffers offer = GameClass::OFFER_GOOGLE;
+    const char *page = "", *flagId = "", *action = "", *label = "";
     switch (tag) {
         case TAG_FACEBOOK:
-            flag = &g->facebookLiked, reward = g->facebookReward, button = "facebookLikeButton";
-            page = kFacebookPage, flagId = "facebookLiked", action = "FreeCash-Facebook";
-            label = "Opening QVR Facebook page";
+            offer = GameClass::OFFER_FACEBOOK, page = kFacebookPage, flagId = "facebookLiked";
+            action = "FreeCash-Facebook", label = "Opening QVR Facebook page";
             break;
         case TAG_TWITTER:
-            flag = &g->twitterFollowing, reward = g->twitterReward, button = "twitterFollowButton";
-            page = kTwitterPage, flagId = "twitterFollowing", action = "FreeCash-Twitter";
-            label = "Opening QVR Twitter page";
+            offer = GameClass::OFFER_TWITTER, page = kTwitterPage, flagId = "twitterFollowing";
+            action = "FreeCash-Twitter", label = "Opening QVR Twitter page";
             break;
         default:  // the store page, from either of its two buttons
-            flag = &g->googleShared, reward = g->googleReward, button = tag == TAG_AMAZON ? "amazonButton" : "googleButton";
             page = kStorePageFromFreeCash, flagId = "googleShared", action = "FreeCash-GPlay";
             label = "Opening QVR Play Store page";
             break;
     }
-    if (!*flag) {
-        *flag = true;
-        setMemberEnabled(button, false);
-        if (flag == &g->googleShared) setMemberEnabled("amazonButton", false);
-        g->setPlayerBankMoney(g->getPlayerBankMoney() + reward);
-        Utility::saveGame();
-    }
+    // Pays, greys the offer's buttons and writes its row, the first time only.
+    g->takeFreeCashOffer(offer);
     FacebookInterface::openURL(page);
     analytics("ui_action", action, label);
     if (MainClass* m = mainScene())
@@ -574,7 +570,7 @@ void Hud::pressedByName(const std::string& name) {
         }
     if (name == "BMMoneyIAPButton" || name == "coinsIAPButton") {
         analytics("ui_action", "IAPClicked", "Opening bank popup");
-        if (g) g->showPopUp(BANK_POPUP);
+        openBank();
     } else if (name == "shopButton") {
         showShopPopup();
         analytics("ui_action", "ShopBtnClicked", "Opening shop popup");
@@ -615,6 +611,21 @@ void Hud::pressedByName(const std::string& name) {
         soundOff();
     } else if (name == "soundButtonOff") {
         soundOn();
+    }
+}
+
+void Hud::openBank() {
+    GameClass* g = game();
+    if (!g) return;
+    g->showPopUp(BANK_POPUP);
+    auto* bank = dynamic_cast<BankPopup*>(g->popupFor(BANK_POPUP));
+    if (!bank) return;
+    // The store's texts in code order: 10..13, then 50..53.
+    const std::vector<std::string>& texts = g->storePriceTexts;
+    auto text = [&texts](size_t i) { return i < texts.size() ? texts[i] : std::string(); };
+    for (int i = 0; i < 4; ++i) {
+        bank->setMoneyCost(BankPopup::kFirstMoneyCode + i, text(static_cast<size_t>(i)));
+        bank->setCoinCost(BankPopup::kFirstCoinCode + i, text(static_cast<size_t>(4 + i)));
     }
 }
 

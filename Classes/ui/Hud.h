@@ -54,6 +54,8 @@ public:
     void setPowerUpAvailable(int kind, bool available);
     // The kind's active indicator, round which a running power-up's ring is drawn.
     eng::Sprite* powerUpIndicator(int kind) const;
+    // Greys the free-cash panel's offers already taken (here or in the bank), so none is offered twice.
+    void refreshFreeCashOffers();
     void setFbCoinValue(const std::string& text);
     void setTwitterCoinValue(const std::string& text);
     void showSoundBtn();
@@ -111,6 +113,7 @@ private:
     void pressedByTag(int tag, bool& handled);
     void pressedByName(const std::string& name);
     void freeCashOffer(int tag);
+    void openBank();
     void donePressed();
     void saveSoundSetting();
     void soundOff();

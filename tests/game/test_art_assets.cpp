@@ -556,3 +556,31 @@ TEST_F(ArtAssetTest, TutorialPicturesExistAtTheirLayoutSizes) {
         EXPECT_EQ(t->getPixelsHigh(), p.h) << p.name;
     }
 }
+
+namespace {
+
+// The bank's boxes stand 240 apart, three in a window 704 x 290 whose rows are 168 apart: a
+// wider box would overlap its neighbour, a taller BM-cash box would be cut at the window's top.
+TEST_F(ArtAssetTest, BankPicturesExistAtTheirLayoutSizes) {
+    struct Pic {
+        std::string name;
+        int w, h;
+    };
+    const Pic pics[] = {
+        {"bank_bg.png", 980, 620},          {"rs_btn.png", 200, 105},
+        {"coin_btn.png", 200, 105},         {"bm_small.png", 40, 40},
+        {"arrow_left_normal.png", 50, 86},  {"arrow_left_active.png", 50, 86},
+        {"arrow_left_disable.png", 50, 86}, {"arrow_right_normal.png", 50, 86},
+        {"arrow_right_active.png", 50, 86}, {"arrow_right_disable.png", 50, 86},
+        {"fb_like_normal.png", 200, 64},    {"fb_like_active.png", 200, 64},
+        {"twitter_normal.png", 200, 64},    {"twitter_active.png", 200, 64},
+    };
+    for (const Pic& p : pics) {
+        eng::Texture2D* t = picture(Utility::bankPath + p.name);
+        ASSERT_NE(t, nullptr) << p.name;
+        EXPECT_EQ(t->getPixelsWide(), p.w) << p.name;
+        EXPECT_EQ(t->getPixelsHigh(), p.h) << p.name;
+    }
+}
+
+}  // namespace

@@ -16,8 +16,11 @@ using PopupTest = HudFixture;
 TEST_F(PopupTest, AskingForAPopupThatDoesNotExistYetLeavesTheOpenOneAlone) {
     game->showPopUp(SHOP_POPUP);
     ASSERT_NE(game->popupFor(SHOP_POPUP), nullptr);
-    ASSERT_FALSE(GameClass::canShowPopup(BANK_POPUP)) << "the bank popup is built: this case is moot";
-    game->showPopUp(BANK_POPUP);
+    PopUpTypes unbuilt = NO_POPUP;
+    for (PopUpTypes t : {BANK_POPUP, MESSAGE_POPUP})
+        if (!GameClass::canShowPopup(t)) unbuilt = t;
+    if (unbuilt == NO_POPUP) GTEST_SKIP() << "every popup kind is built: this case is moot";
+    game->showPopUp(unbuilt);
     EXPECT_NE(game->popupFor(SHOP_POPUP), nullptr) << "the shop closed and nothing took its place";
 }
 
