@@ -60,6 +60,7 @@ QUEST_SHARE = 0.2  # of the cycles that are not first starts
 MINIGAME_SHARE = 0.2  # of the cycles that are not first starts nor quest cycles
 MINIGAME_SEED = 7
 ANY_MOMENT_SHARE = 0.4
+BANK_SHARE = 0.15  # of the cycles that are not first starts, drawn apart from the shares above
 
 CATEGORIES = [("integrity", "integrity failures"), ("start", "failed starts"), ("mismatch", "dump/save mismatches"),
               ("lost", "completed actions lost"), ("half", "half actions")]
@@ -710,12 +711,88 @@ def act(name):
     return ACTIONS[name]
 
 
+# ---------------------------------------------------------------- the bank
+# The desktop store confirms a purchase within the press's frame in headless runs; the credit
+# lands a frame or two later. Kills just after the confirmation must find the pack credited
+# once or not at all, and once the crediting frame has ended, credited.
+
+def verify_bank_open(before, after, cat):
+    return expect(after["popups"] == ["BANK_POPUP"], "the bank is not open")
+
+
+def bought(counter, amount):
+    def verify(before, after, cat):
+        return expect(after["player"][counter] == before["player"][counter] + amount
+                      and after["popups"] == ["BANK_POPUP"], f"the pack did not bring {amount} {counter}")
+    return verify
+
+
+def verify_nothing_bought(before, after, cat):
+    return expect(after["player"] == before["player"], "a press within the lock bought again")
+
+
+def verify_offer_paid(before, after, cat):
+    return expect(after["player"]["bmCash"] == before["player"]["bmCash"] + cat["rewards"]["twitter"],
+                  "the Twitter offer did not pay its reward")
+
+
+def verify_bank_closed(before, after, cat):
+    return expect(not after["popups"], "the bank did not close")
+
+
+def verify_video(before, after, cat):
+    return expect(after["player"]["bmCash"] == before["player"]["bmCash"] + 2, "the reward video did not pay 2 BM cash")
+
+
+BANK_ACTIONS = [
+    Action("open bank", ["press BMMoneyIAPButton", "wait 0.5"], verify_bank_open),
+    Action("buy 90 BM cash", ["press bankPack11", "wait 0.05", "wait 0.5"], bought("bmCash", 90)),
+    Action("press again within the lock", ["press bankPack11", "wait 0.5"], verify_nothing_bought),
+    Action("wait the lock", ["wait 3"]),
+    Action("buy 5000 coins", ["press bankPack52", "wait 0.05", "wait 0.5"], bought("coins", 5000)),
+    Action("take the Twitter offer", ["press bankTwitterButton", "wait 0.3"], verify_offer_paid),
+    Action("take it again", ["press bankTwitterButton", "wait 0.3"], verify_nothing_bought),
+    Action("close bank", ["press bankClose", "wait 0.3"], verify_bank_closed),
+    Action("watch the video", ["press ysoldeButton", "wait 0.3", "press videoButton", "wait 0.05", "wait 0.5"],
+           verify_video),
+]
+
+
+def freecash_problems(save, ref_dumps, scenario):
+    """The bank scenario's BM cash only grows, so the save's balance tells whether the Twitter
+    offer had been taken: its FreeCash flag must say the same, or a restart pays it again (or
+    never shows it paid)."""
+    hud = save.counters() if save is not None else None
+    if hud is None:
+        return []
+    at = 0
+    paid_at = None
+    for a in scenario.actions:
+        at += len(a.steps)
+        if a.name == "take the Twitter offer":
+            paid_at = at - 1
+    if paid_at is None or paid_at >= len(ref_dumps):
+        return []
+    after = ref_dumps[paid_at]["player"]["bmCash"]
+    flag = {r.get("FreeCashId"): str(r.get("Value")) for r in save.rows("FreeCash")}.get("twitterFollowing")
+    taken = hud["bmCash"] >= after
+    if taken and flag != "1":
+        return [Problem("half", f"the Twitter offer is paid (BM cash {hud['bmCash']}) but its flag is {flag}: "
+                        "the next start pays it again")]
+    if not taken and flag == "1":
+        return [Problem("half", f"the Twitter offer's flag is set but BM cash is {hud['bmCash']}, "
+                        f"short of the {after} it pays to")]
+    return []
+
+
 @dataclass
 class Scenario:
     name: str
     fresh: bool  # starts from an empty data folder: a first start
     actions: list
     steps: list = field(default_factory=list)  # [(action name, script step)]
+    # More judgement of a save for this scenario alone: (save, reference dumps, scenario) -> problems.
+    extra: Optional[Callable] = None
 
     def __post_init__(self):
         self.steps = [(a.name, s) for a in self.actions for s in a.steps]
@@ -752,6 +829,9 @@ SCENARIOS = {
         act("play"), accept_quest(0, 1), act("buy house"), place(55, 56),
         Action("speed up (quest 1 done)", ["press speedUpButton", "wait 0.3"], verify_quest_built),
         collect_quest(0, 1), collect_quest(0, 2), accept_quest(0, 3), act("quit")]),
+    # A new player's town past the tutorial (see make_bank): packs bought through the desktop
+    # store, one pressed again within its lock, a social offer taken twice, the reward video.
+    "bank": Scenario("bank", False, [act("play")] + BANK_ACTIONS + [act("quit")], extra=freecash_problems),
     "economy": Scenario("economy", False, [
         act("play"), act("start research"), act("wait research"), act("assign workers"), act("start production"),
         act("wait production"), act("collect"), act("sell"), act("train workers"), act("wait training"),
@@ -769,6 +849,8 @@ def catalogue(assets):
             cat[r["Type"]] = dict(r)
     cat["xp"] = dict(db.execute("SELECT * FROM XPGains").fetchone())
     cat["products"] = {r["productId"]: dict(r) for r in db.execute("SELECT * FROM Product")}
+    cat["rewards"] = {r["Kind"]: int(r["Amount"]) for r in db.execute("SELECT * FROM InAppPurchase")
+                      if r["Kind"] in ("fb", "twitter", "google")}
     db.close()
     return cat
 
@@ -1264,6 +1346,18 @@ class Harness:
         self.starts["first"] = first
         self.starts["play"], _ = read_save(base / DB_NAME)
         self.make_economy(data)
+        self.make_bank(data)
+
+    def make_bank(self, data):
+        """The clean first start past the tutorial, whose pages would hold the HUD's buttons."""
+        base = self.work / "bank-base"
+        shutil.copytree(data, base)
+        db = sqlite3.connect(base / DB_NAME)
+        db.execute("UPDATE FreeCash SET Value = '40' WHERE FreeCashId = 'tutorialInProgress'")
+        db.commit()
+        db.close()
+        self.bases["bank"] = base
+        self.starts["bank"], _ = read_save(base / DB_NAME)
 
     def make_economy(self, data):
         """The clean first start with a fruit training centre (uid 150) beside the factory."""
@@ -1347,8 +1441,11 @@ class Harness:
                 continue
             save, launched = got
             dumps = self.refs[name]
-            checker = Checker(self.scenarios[name], dumps, self.starts[name], dumps, launched)
+            scen = self.scenarios[name]
+            checker = Checker(scen, dumps, self.starts[name], dumps, launched)
             out += [(name, p) for p in checker.run(save)]
+            if scen.extra:
+                out += [(name, p) for p in scen.extra(save, dumps, scen)]
         return out
 
     def prepare(self):
@@ -1378,6 +1475,10 @@ class Harness:
                 "quests" if rng.random() < self.args.quest_share else
                 "minigame" if rng.random() < self.args.minigame_share else
                 "economy" if rng.random() < self.args.economy_share else "play")
+            if kind != "first" and random.Random(f"{self.seed}:{i}:bank").random() < self.args.bank_share:
+                kind = "bank"
+            if self.args.scenario:
+                kind = self.args.scenario
             if rng.random() < ANY_MOMENT_SHARE:
                 out.append((kind, None))
                 continue
@@ -1454,6 +1555,8 @@ class Harness:
             problems.append(Problem("integrity", err))
         else:
             problems += Checker(scen, self.refs[kind], self.starts[kind], dumps, run.launched).run(save)
+            if scen.extra:
+                problems += scen.extra(save, self.refs[kind], scen)
 
         again = run_game(self, RESTART_SCRIPT, data, folder / "restart", folder / "restart.log",
                          timeout=self.args.restart_timeout)
@@ -1496,6 +1599,10 @@ def parse_args(argv):
                    help="share of the rest that play the minigame")
     p.add_argument("--economy-share", type=float, default=ECONOMY_SHARE,
                    help="share of the rest that play the economy (the others play the town)")
+    p.add_argument("--bank-share", type=float, default=BANK_SHARE,
+                   help="share of the cycles that are not first starts that play the bank")
+    p.add_argument("--scenario", choices=sorted(SCENARIOS) + ["minigame"],
+                   help="every cycle plays this scenario (the shares are ignored)")
     p.add_argument("--restart-timeout", type=float, default=60.0, help="seconds the restart may take")
     p.add_argument("--binary", default=os.environ.get("SMOKESTACK_BINARY"), help="the game (SMOKESTACK_BINARY)")
     p.add_argument("--assets", default=os.environ.get("SMOKESTACK_ASSET_DIR"), help="assets (SMOKESTACK_ASSET_DIR)")
@@ -1565,6 +1672,8 @@ def main(argv=None):
             share += f" --quest-share {args.quest_share}" if args.quest_share != QUEST_SHARE else ""
             share += f" --minigame-share {args.minigame_share}" if args.minigame_share != MINIGAME_SHARE else ""
             share += f" --economy-share {args.economy_share}" if args.economy_share != ECONOMY_SHARE else ""
+            share += f" --bank-share {args.bank_share}" if args.bank_share != BANK_SHARE else ""
+            share += f" --scenario {args.scenario}" if args.scenario else ""
             print(f"  replay: {sys.argv[0]} --seed {args.seed}{share} --cycle {r.index}"
                   + (f"   (files: {r.folder})" if r.folder else ""))
     kills = sum(r.killed for r in results)

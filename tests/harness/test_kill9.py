@@ -475,5 +475,42 @@ class ShownAndSaved(unittest.TestCase):
                 self.assertTrue(any(what in m for m in found), found)
 
 
+
+class BankFreeCash(unittest.TestCase):
+    """The bank scenario's Twitter offer: its flag and its reward are saved together."""
+    SCEN = kill9.SCENARIOS["bank"]
+
+    def refs(self):
+        # The reference run's dumps: BM cash 50, +90 from the pack, +20 from the offer, +2 from the video.
+        out, bm = [], 50
+        for a in self.SCEN.actions:
+            if a.name == "buy 90 BM cash":
+                bm += 90
+            if a.name == "take the Twitter offer":
+                bm += 20
+            if a.name == "watch the video":
+                bm += 2
+            out += [dump(bmCash=bm)] * len(a.steps)
+        return out[:-1]  # the quit leaves no dump
+
+    def save(self, bm, flag):
+        s = save_of(dump(bmCash=bm))
+        s.tables["FreeCash"] = [{"FreeCashId": "tutorialInProgress", "Value": "40"},
+                                {"FreeCashId": "twitterFollowing", "Value": flag}]
+        return s
+
+    def test_flag_and_reward_together_pass(self):
+        for bm, flag in ((50, "0"), (140, "0"), (160, "1"), (162, "1")):
+            with self.subTest(bm=bm, flag=flag):
+                self.assertEqual(kill9.freecash_problems(self.save(bm, flag), self.refs(), self.SCEN), [])
+
+    def test_reward_without_flag_or_flag_without_reward_is_half(self):
+        for bm, flag, words in ((160, "0", "pays it again"), (162, "0", "pays it again"), (140, "1", "short of")):
+            with self.subTest(bm=bm, flag=flag):
+                found = kill9.freecash_problems(self.save(bm, flag), self.refs(), self.SCEN)
+                self.assertEqual([p.category for p in found], ["half"])
+                self.assertIn(words, found[0].message)
+
+
 if __name__ == "__main__":
     unittest.main()
