@@ -61,7 +61,7 @@ def pages_base():
 
 
 def zone_veil():
-    return veil(140, spot=0.15)
+    return veil(165, spot=-0.08)
 
 
 # -- panels --------------------------------------------------------------------------------

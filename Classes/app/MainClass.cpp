@@ -409,11 +409,13 @@ void MainClass::closeMiniGame() {
 }
 
 void MainClass::triggerNewZonetutorial() {
-    game->tutorialStep = 41;
+    // One overlay at a time: a second one would sit under the first and swallow its taps.
+    if (!game || tutorialLayer) return;
+    game->tutorialStep = TutorialLayer::FIRST_STEP;
     auto t = TutorialLayer::create();
     addChild(t, Z_TUTORIAL);
-    tutorialLayer = t;
-    tutorialLayer->gotoStep(41);
+    tutorialLayer = t.get();
+    tutorialLayer->gotoStep(TutorialLayer::FIRST_STEP);
 }
 
 void MainClass::questAnimDisplay(float) { Utility::getInstance()->showQuestCompletionAnim(); }
