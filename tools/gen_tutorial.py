@@ -1,7 +1,7 @@
 """Pictures of the tutorial: the first-run pages' base and speech panel, the advisors, the
 pointing arrow, and the second-zone tutorial's veil, panels and zone button.
 
-  tutorial_new_2/tutorial_bg.png        1280 x 720 the pages' base: a veil, lighter over the top bar
+  tutorial_new_2/tutorial_bg.png        1280 x 720 the pages' base: a frosted backdrop, clear over the top bar
   tutorial_new_2/trans_image_1.png      1280 x 720 the veil of the second-zone tutorial
   tutorial_new_2/tutorial_panel.png     620 x 260  a page's speech panel (text 560 x 180, button lower right)
   tutorial_new_2/tutorial_28.png        300 x 460  the advisor, standing
@@ -57,7 +57,24 @@ def veil(alpha, top_alpha=None, spot=0.0):
 
 
 def pages_base():
-    return veil(150, top_alpha=26)
+    """The pages stand over a hidden map: a frosted backdrop in the town's colours (sky above,
+    grass below, soft lights), nearly clear over the HUD's top bar."""
+    sky, grass = (64, 104, 150), (58, 112, 82)
+    img = art.vgradient(W, H, sky, grass).convert("RGBA")
+    glow = Canvas(W // 4, H // 4, ss=1)
+    for x, y, r, a in ((0.18, 0.35, 0.16, 0.22), (0.8, 0.3, 0.2, 0.18), (0.55, 0.78, 0.22, 0.16), (0.1, 0.85, 0.12, 0.14),
+                       (0.92, 0.82, 0.1, 0.14)):
+        glow.flat(Shape().ellipse(W / 4 * x, H / 4 * y, W / 4 * r), (255, 250, 220), a)
+    lights = glow.img.resize((W, H), Image.Resampling.BICUBIC).filter(ImageFilter.GaussianBlur(40))
+    img.alpha_composite(lights)
+    shade = veil(120)
+    img.alpha_composite(shade)
+    a = Image.new("L", (W, H), 215)
+    band = Image.new("L", (W, H), 0)
+    band.paste(255, (0, 0, W, TOP_BAR))
+    band = band.filter(ImageFilter.GaussianBlur(10))
+    img.putalpha(Image.composite(Image.new("L", (W, H), 26), a, band))
+    return img
 
 
 def zone_veil():
