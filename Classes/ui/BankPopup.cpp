@@ -15,6 +15,8 @@ namespace {
 
 const char* kFacebookPage = "https://www.facebook.com/smokestackgame";
 const char* kTwitterPage = "https://twitter.com/smokestackgame";
+// Where a taken offer's reward figure stood.
+const char* kThanks = "Thanks!";
 
 const Color3B kPriceColour(30, 83, 5);
 const Color3B kAmountColour(255, 255, 255);
@@ -278,10 +280,17 @@ void BankPopup::showOfferFigures() {
     GameClass* g = game();
     if (!g) return;
     // A taken offer still opens its page, but no longer promises its reward.
-    if (facebookCoinValue) facebookCoinValue->setVisible(!g->facebookLiked);
-    if (twitterCoinValue) twitterCoinValue->setVisible(!g->twitterFollowing);
-    if (facebookCoinIcon) facebookCoinIcon->setVisible(!g->facebookLiked);
-    if (twitterCoinIcon) twitterCoinIcon->setVisible(!g->twitterFollowing);
+    const std::pair<bool, std::pair<Label*, Sprite*>> offers[] = {{g->facebookLiked, {facebookCoinValue, facebookCoinIcon}},
+                                                                 {g->twitterFollowing, {twitterCoinValue, twitterCoinIcon}}};
+    for (const auto& [taken, figure] : offers) {
+        if (!taken) continue;
+        if (figure.first) figure.first->setString(kThanks);
+        if (figure.second && figure.second->isVisible()) {
+            figure.second->setVisible(false);
+            // The thanks take the icon's place too, beside their button.
+            if (figure.first) figure.first->setPositionX(figure.second->getPositionX() - 20);
+        }
+    }
 }
 
 void BankPopup::facebookButtonPressed() {

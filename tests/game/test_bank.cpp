@@ -182,7 +182,13 @@ TEST_F(BankTest, ACreditFromTheStoresThreadArrivesWhileTheBankIsOpen) {
     });
     store.join();
     EXPECT_EQ(game->getPlayerBankMoney(), 10) << "changed off the game thread";
-    stepFrames(3);
+    // Credited and written by the frame that took the confirmation: nothing waits in memory
+    // for a later frame, which a kill could lose.
+    stepFrames(1);
+    EXPECT_EQ(FacebookInterface::bankMoney, 0);
+    EXPECT_EQ(FacebookInterface::coinMoney, 0);
+    EXPECT_EQ(savedCounter("BMCash"), "160");
+    stepFrames(2);
     EXPECT_EQ(game->getPlayerBankMoney(), 160);
     EXPECT_EQ(game->getPlayerCoins(), 5100);
     EXPECT_EQ(hud->BMMoneyText->getString(), "160");
@@ -334,8 +340,10 @@ TEST_F(BankTest, ASocialOfferPaysOnceAndIsKeptAcrossARestart) {
     // Taken here, the free-cash panel does not offer them again.
     EXPECT_FALSE(hud->button("facebookLikeButton")->isEnabled());
     EXPECT_FALSE(hud->button("twitterFollowButton")->isEnabled());
-    EXPECT_FALSE(p->facebookCoinValue->isVisible());
-    EXPECT_FALSE(p->twitterCoinValue->isVisible());
+    EXPECT_NE(p->facebookCoinValue->getString(), "20");
+    EXPECT_NE(p->twitterCoinValue->getString(), "20");
+    EXPECT_FALSE(p->facebookCoinIcon->isVisible());
+    EXPECT_FALSE(p->twitterCoinIcon->isVisible());
 
     // The next start reads both flags back: nothing is paid again.
     const std::string rows =
