@@ -325,10 +325,12 @@ void MainClass::initHUD() {
 }
 
 void MainClass::initTutorial() {
-    // The tutorial has no scene file yet and lays itself out; a missing one is no warning.
-    auto t = readLayer<TutorialScreen>("Tutorial", "tutorial.ccbi", true);
-    addChild(t, Z_TUTORIAL);
+    if (tutorialScreen) return;  // one set of pages
+    auto t = readLayer<TutorialScreen>("Tutorial", "tutorial.ccbi", false);
+    // Known before it enters the scene: entering runs the stored step, which may start the
+    // minigame or open the quest list, and those ask for the pages.
     tutorialScreen = t.get();
+    addChild(t, Z_TUTORIAL);
 }
 
 void MainClass::onGameLoaded() {

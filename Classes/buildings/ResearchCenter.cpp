@@ -11,6 +11,7 @@
 #include "eng/Director.h"
 #include "platform/FacebookInterface.h"
 #include "state/GameClass.h"
+#include "tutorial/TutorialScreen.h"
 #include "ui/ResearchPopup.h"
 #include "ui/TouchPriority.h"
 
@@ -108,10 +109,10 @@ void ResearchCenter::demolishMe() {
 
 void ResearchCenter::tutorialMovesOnFrom(int step) {
     GameClass* g = game();
-    if (!g || g->tutorialStep != step) return;
-    // The tutorial script cannot jump to a step yet: this is where it moves on
-    // (jumpToStep(getNextStep(step))) once it can.
-    Utility::debugLog("Research", "tutorial step %d is done", step);
+    MainClass* m = objects::mainScene();
+    // Only while the pages are there to move on.
+    if (!g || g->tutorialStep != step || !m || !m->tutorialScreen) return;
+    m->tutorialScreen->jumpToStep(TutorialScreen::getNextStep(step));
 }
 
 // ---------------------------------------------------------------- product research

@@ -550,13 +550,10 @@ void MiniGame::showCertUnlockInMinigame() {
     GameClass* g = game();
     if (!g) return;
     if (tutorialPagesRunning()) {
-        // The tutorial takes over from here with its own pages.
-        MainClass* m = objects::mainScene();
-        if (unlockedCertificates.empty())
-            g->tutorialStep = 9;
-        else
-            g->tutorialStep += 1;
-        if (m && m->tutorialScreen) m->tutorialScreen->setVisible(true);
+        // The tutorial takes over from here with its own pages: a play with no certificate is
+        // played again, one that reached a certificate goes on.
+        TutorialScreen* t = objects::mainScene()->tutorialScreen;
+        t->jumpToStep(unlockedCertificates.empty() ? 9 : TutorialScreen::getNextStep(g->tutorialStep));
         return;
     }
     const std::string earned = g->gameText["minigame_earn_1"] + std::to_string(totalProfit) + g->gameText["minigame_earn_2"];

@@ -816,6 +816,11 @@ void SQLHelper::saveQuestRow(const QuestManager::Quest& q) {
              {std::to_string(QuestManager::storedStatus(q)), std::to_string(q.progress), std::to_string(q.questId)});
 }
 
+void SQLHelper::saveTutorialStep(int step) {
+    runQuery("tutorialprogress", "UPDATE FreeCash SET Value = ? WHERE FreeCashId = 'tutorialInProgress'",
+             {std::to_string(step)});
+}
+
 void SQLHelper::saveFreeCash() {
     if (!game) return;
     Transaction tx(this);

@@ -59,6 +59,8 @@ public:
     // One quest's Status and Progress, as the full quest save writes them.
     void saveQuestRow(const QuestManager::Quest& q);
     void saveFreeCash();
+    // The first-run tutorial's step, as each is entered.
+    void saveTutorialStep(int step);
     void saveInventory(const GameClass::ItemStruct& item);
     // `world` is the zone of the research centre: uids restart in each zone.
     void updateProductStat(const std::string& productId, const std::string& attribute, int level, bool upgrading,

@@ -561,7 +561,10 @@ TEST_F(MiniGameTest, WhileATutorialPageShowsACertificateReachedStaysLockedAndThe
         mg()->timeLeft = 1;
         endPlay();
         EXPECT_FALSE(game->findCertificate("c30")->unlocked) << k.profit;
-        EXPECT_EQ(mg()->unlockedCertificates.size(), k.profit > 30 ? 1u : 0u) << k.profit;
+        if (k.profit > 30)
+            EXPECT_EQ(mg()->unlockedCertificates.size(), 1u);
+        else
+            EXPECT_EQ(mg(), nullptr) << "back at step 9 the ended play is closed, so that the next can start";
         EXPECT_EQ(game->tutorialStep, k.stepAfter) << k.profit;
         EXPECT_TRUE(game->openPopups().empty()) << "the tutorial takes over";
         EXPECT_EQ(sqlOne(workingCopy(), "SELECT COUNT(*) FROM Certificates"), "0");
