@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A new game's player raises apple juice's quality: the items menu slides in from the row's
-# upgrade button, an upward swipe pays its items (there is no tutorial page on the screen, so
+# upgrade button, an upward swipe pays its items (past the tutorial, whose pages would hold it, so
 # the swipe is the player's), the research runs, goes on across a restart and raises the level.
 source "$(dirname "$0")/common.bash"
 rnd='[b for b in d["buildings"] if b["type"] == "fruit_rnd"][0]'
 first_start
+past_tutorial
 # Apple juice researched, and three citric acids dropped by earlier batches.
 edit_save "UPDATE Certificates SET ResearchDone = 1 WHERE CertId = 'apple_juice_cert'" \
   "UPDATE Inventory SET ItemCount = 3 WHERE ItemId = 'citric_acid'"
@@ -28,7 +29,7 @@ wait 3
 dump $E2E_OUT/paid.json
 wait 20
 quit"
-check "$E2E_OUT/new.json" "d['tutorialStep'] == 0" "a new game, its tutorial step unchanged"
+check "$E2E_OUT/new.json" "d['tutorialStep'] == 40" "past the tutorial"
 check "$E2E_OUT/paid.json" "d['inventory']['citric_acid'] == 2 and $rnd['activity']['what'] == 'attributeResearch' and 55 <= $rnd['activity']['remaining'] <= 60" \
   "the swipe paid one citric acid and the quality research runs its 60 s"
 test "$(stat)" = "0|1|60" || { echo "FAILED: the research row holds $(stat)"; exit 1; }

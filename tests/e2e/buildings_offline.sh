@@ -3,6 +3,7 @@
 # on the first second after start, pays its reward once, and its row says so. A second one,
 # still building, is finished by its speed-up button for its BM-cash price.
 source "$(dirname "$0")/common.bash"
+past_tutorial
 run_script "
 press playButton
 wait 2

@@ -3,6 +3,7 @@
 # material and ends with the building working again; then the demolition question pays part
 # of the price back and the factory leaves the map and the save.
 source "$(dirname "$0")/common.bash"
+past_tutorial
 run_script "
 press playButton
 wait 2

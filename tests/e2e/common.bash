@@ -46,3 +46,10 @@ for statement in sys.argv[2:]:
 db.commit()
 PY
 }
+
+# past_tutorial: the save of a first start (made now when there is none) marked past the
+# first-run tutorial, whose pages would otherwise hold the HUD and the map.
+past_tutorial() {
+  [ -f "$E2E_DATA/GameData.db3" ] || first_start
+  edit_save "UPDATE FreeCash SET Value = '40' WHERE FreeCashId = 'tutorialInProgress'"
+}

@@ -3,6 +3,7 @@
 # smokestack.log in the data folder holds every line; --verbose prints them all on the
 # console. A warning still reaches the console. Lines logged before a kill -9 are in the file.
 source "$(dirname "$0")/common.bash"
+past_tutorial
 run_script "
 press playButton
 wait 1

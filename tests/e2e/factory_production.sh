@@ -4,6 +4,7 @@
 # into the warehouse with its row, and one unit of material used.
 source "$(dirname "$0")/common.bash"
 first_start
+past_tutorial
 
 # The first product of the line is researched.
 edit_save "UPDATE Certificates SET ResearchDone = 1 WHERE CertId = 'apple_juice_cert'"

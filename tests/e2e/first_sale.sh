@@ -5,6 +5,7 @@
 # time passing while it is closed (the saved start stamps are moved back), and each timer goes
 # on with what is left.
 source "$(dirname "$0")/common.bash"
+past_tutorial
 rnd='[b for b in d["buildings"] if b["type"] == "fruit_rnd"][0]'
 factory='[b for b in d["buildings"] if b["type"] == "fruit_factory"][0]'
 

@@ -2,6 +2,7 @@
 # With the shop open over a construction site, a tap where the site's speed-up button shows
 # through reaches the shop, not the button: the construction goes on and no BM cash is taken.
 source "$(dirname "$0")/common.bash"
+past_tutorial
 run_script "
 press playButton
 wait 2

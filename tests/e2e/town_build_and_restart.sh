@@ -3,6 +3,7 @@
 # waits its construction out and lays a road from the main road. After a restart the town
 # is as it was left.
 source "$(dirname "$0")/common.bash"
+past_tutorial
 run_script "
 press playButton
 wait 2

@@ -2,6 +2,7 @@
 # A player with three products in the warehouse opens it from the HUD, sells the second one
 # and closes it; after a restart the sold product is gone and the coins are kept.
 source "$(dirname "$0")/common.bash"
+past_tutorial
 run_script "
 press playButton
 wait 2

@@ -446,10 +446,12 @@ TEST_F(TutorialTest, StepThirtyNineOpensTheQuestsWithTheirButtonsHeldAndFortyHan
 // shows none.
 TEST_F(TutorialTest, ANewGameShowsThePagesAndAFinishedOneNeverAgain) {
     shutDownGame();
-    MainClass* mc = launch();
+    MainClass* mc = m = launch();  // the fixture's pointers follow the scene
     mc->onMenuPlayButtonPressed();
     stepFrames(61);
     ASSERT_NE(mc->game, nullptr);
+    game = mc->game;
+    hud = mc->hud;
     ASSERT_EQ(mc->game->tutorialStep, 0);
     ASSERT_NE(mc->tutorialScreen, nullptr);
     EXPECT_TRUE(mc->tutorialScreen->pages()[0]->isVisible());
@@ -459,10 +461,12 @@ TEST_F(TutorialTest, ANewGameShowsThePagesAndAFinishedOneNeverAgain) {
     EXPECT_EQ(mc->tutorialScreen, nullptr);
 
     shutDownGame();
-    mc = launch();
+    mc = m = launch();
     mc->onMenuPlayButtonPressed();
     stepFrames(61);
     ASSERT_NE(mc->game, nullptr);
+    game = mc->game;
+    hud = mc->hud;
     EXPECT_EQ(mc->game->tutorialStep, 40);
     EXPECT_EQ(mc->tutorialScreen, nullptr);
     EXPECT_TRUE(mc->hud->isTouchEnabled());

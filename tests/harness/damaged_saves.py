@@ -1378,6 +1378,20 @@ def db_player(path):
         return None
 
 
+def new_game_in_tutorial(v, out, data, output):
+    """A buy script on a save put aside: the new game starts in the first-run tutorial, whose
+    pages hold the HUD, so the shop does not open and its buy steps cannot run."""
+    if not v.script.startswith("buy:") or "no visible node named 'coinBuyButton1'" not in output:
+        return False
+    if not any(e.startswith(DB + ".damaged") for e in os.listdir(data)):
+        return False
+    try:
+        d = read_json(os.path.join(out, "after.json"))
+    except (OSError, ValueError):
+        return False
+    return isinstance(d.get("tutorialStep"), int) and d["tutorialStep"] <= 39
+
+
 def evaluate(v, vdir, res, refs, facts):
     """Returns (outcome, problems)."""
     status, output, hung, note = res
@@ -1390,7 +1404,8 @@ def evaluate(v, vdir, res, refs, facts):
     if m:
         start = output.rfind("\n", 0, max(0, m.start() - 200)) + 1
         problems.append(f"sanitizer report:\n{output[start:start + 4000]}")
-    if status != 0:
+    in_tutorial = status != 0 and new_game_in_tutorial(v, out, data, output)
+    if status != 0 and not in_tutorial:
         problems.append(f"exit status {status}; last lines:\n{tail(output)}")
     if problems:
         return "crash", problems
@@ -1399,7 +1414,7 @@ def evaluate(v, vdir, res, refs, facts):
     except (OSError, ValueError) as e:
         return "crash", [f"no dump: {e}; last lines:\n{tail(output)}"]
     bought = None
-    if v.script.startswith(("buy:", "quest:")):
+    if v.script.startswith(("buy:", "quest:")) and not in_tutorial:
         name = "bought.json" if v.script.startswith("buy:") else "quest.json"
         try:
             bought = read_json(os.path.join(out, name))
@@ -1597,6 +1612,11 @@ def make_played_save(game, work):
     pdir = os.path.join(work, "played")
     data = os.path.join(pdir, "data")
     os.makedirs(data)
+    # A first start, then past the first-run tutorial, whose pages would hold the HUD and the map.
+    status, output, hung, _ = game.run("press playButton\nwait 1\nquit\n", data, pdir)
+    if status != 0:
+        raise SystemExit(f"the first start of the played save failed (status {status}, hung {hung}):\n{tail(output)}")
+    edit(os.path.join(data, DB), "UPDATE FreeCash SET Value = '40' WHERE FreeCashId = 'tutorialInProgress'")
     status, output, hung, _ = game.run(PLAY_SCRIPT.replace("{out}", pdir), data, pdir)
     if status != 0:
         raise SystemExit(f"making the played save failed (status {status}, hung {hung}):\n{tail(output)}")

@@ -126,6 +126,8 @@ def dump_economy(d):
         "attribute research": {b["uid"]: True for b in d["buildings"]
                                if (b.get("activity") or {}).get("what") == "attributeResearch"},
         "quest": dump_quests(d),
+        # The first-run tutorial's step, stored as each step is entered.
+        "tutorial": {} if d.get("tutorialStep") is None else {"step": d["tutorialStep"]},
     }
 
 
@@ -207,6 +209,8 @@ class Save:
             "attribute research": {as_int(r.get("ResearchCenterUID")): True for r in self.rows("ProductCurrentStats")
                                    if as_int(r.get("Upgrading")) and as_int(r.get("World")) == zone},
             "quest": self.quests(),
+            "tutorial": {"step": as_int(r.get("Value")) for r in self.rows("FreeCash")
+                         if r.get("FreeCashId") == "tutorialInProgress"},
         }
 
     def quests(self):
@@ -365,6 +369,19 @@ def zone(button, target):
     def verify(before, after, cat):
         return expect(loaded(after) and after["zone"] == target, f"not in zone {target}")
     return Action(f"zone {target}", [f"press {button}", "wait 2"], verify)
+
+
+def tutorial_next(step):
+    """The Next button of a tutorial page: the step after it is on screen."""
+    def verify(before, after, cat):
+        return expect(before["tutorialStep"] == step and after["tutorialStep"] == step + 1,
+                      f"tutorial step {before['tutorialStep']} -> {after['tutorialStep']}, not {step} -> {step + 1}")
+    return Action(f"tutorial next {step}", [f"press tutorialNext{step}", "wait 0.3"], verify)
+
+
+def verify_tutorial_built(before, after, cat):
+    return expect(before["tutorialStep"] == 3 and after["tutorialStep"] == 4,
+                  f"tutorial step {before['tutorialStep']} -> {after['tutorialStep']}: the builders did not finish")
 
 
 def verify_quit(before, after, cat):
@@ -813,7 +830,12 @@ class Scenario:
 
 # The town of a new player, a broken factory and a level that opens the west zone (see make_base).
 SCENARIOS = {
-    "first": Scenario("first", True, [act("play"), act("buy house"), place(55, 56), act("quit")]),
+    # A first start goes into the tutorial: its pages in turn, step 3 ending by itself after its
+    # builders and smoke (waited out in two steps), then away in the middle of it.
+    "first": Scenario("first", True, [
+        act("play"), tutorial_next(0), tutorial_next(1), tutorial_next(2),
+        Action("tutorial builders", ["wait 1.5", "wait 1.5"], verify_tutorial_built), tutorial_next(4),
+        act("quit")]),
     "play": Scenario("play", False, [
         act("play"), act("buy house"), place(55, 56), act("wait construction"),
         act("buy house"), place(56, 60), act("speed up"),
@@ -1338,6 +1360,8 @@ class Harness:
         zone_level = db.execute("SELECT Level FROM UnlockTable WHERE Type = 'zone'").fetchone()[0]
         xp = db.execute("SELECT XP FROM LevelUpData WHERE Level = ?", (zone_level,)).fetchone()[0]
         db.execute("UPDATE PlayerHUD SET Level = ?, XP = ?", (zone_level, xp))
+        # Past the tutorial, whose pages would hold the HUD and the map.
+        db.execute("UPDATE FreeCash SET Value = '40' WHERE FreeCashId = 'tutorialInProgress'")
         if db.execute("UPDATE Buildings SET State = 'BROKEN' WHERE Type = 'fruit_factory' AND World = 0").rowcount != 1:
             self.fail_setup("the starting town has no fruit factory to break")
         db.commit()
@@ -1360,10 +1384,12 @@ class Harness:
         self.starts["bank"], _ = read_save(base / DB_NAME)
 
     def make_economy(self, data):
-        """The clean first start with a fruit training centre (uid 150) beside the factory."""
+        """The clean first start past the tutorial with a fruit training centre (uid 150) beside
+        the factory."""
         base = self.work / "economy-base"
         shutil.copytree(data, base)
         db = sqlite3.connect(base / DB_NAME)
+        db.execute("UPDATE FreeCash SET Value = '40' WHERE FreeCashId = 'tutorialInProgress'")
         db.execute("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, AssignedWorkers, "
                    "TrainedWorkers, TraineeCount, World) VALUES (150, 'fruit_training', 6570, -1, 'CONSTRUCTED', 0, "
                    "'0', 0, 0, 0, 0)")

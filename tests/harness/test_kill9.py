@@ -47,11 +47,12 @@ QUESTS = [quest(1, 1), quest(2, 20, progress=20), quest(3, 20)]
 
 
 def dump(frame=120, zone=0, buildings=TOWN, roads=MAIN_ROAD, edit=False, stock=(), inventory=None, material=None,
-         researched=(), quests=QUESTS, unlocked=(), **counters):
+         researched=(), quests=QUESTS, unlocked=(), tutorial=40, **counters):
     shown = [q["id"] for q in quests if not q["claimed"]][:5]
     return {"quests": {"completedCount": sum(q["completed"] for q in quests), "all": copy.deepcopy(list(quests)),
                        "shown": shown},
             "frame": frame, "menuShowing": False, "zone": zone, "player": player(**counters),
+            "tutorialStep": tutorial,
             "modes": {"edit": edit, "move": False, "demolish": False, "flip": False, "road": False,
                       "construction": False},
             "buildings": copy.deepcopy(list(buildings)),
@@ -91,7 +92,7 @@ def save_of(d, zone=0, extra_buildings=(), roads=None, hud=None, stamps=None, ot
         "Buildings": buildings, "Trees": trees, "Roads": roads,
         "Quest": [{"Id": q["id"], "Status": kill9.quest_status(q["active"], q["claimed"]), "Progress": q["progress"]}
                   for q in d["quests"]["all"]],
-        "FreeCash": [{"FreeCashId": "tutorialInProgress"}],
+        "FreeCash": [{"FreeCashId": "tutorialInProgress", "Value": str(d.get("tutorialStep", 40))}],
         "ProductionMaterial": [{"FactoryId": k, "ProductionMaterialCount": n} for k, n in d["productionMaterial"].items()],
         "Certificates": [{"CertId": c["certId"], "ResearchDone": int(c["certId"] in done)} for c in d["certificates"]
                          if c["unlocked"]],
@@ -302,6 +303,16 @@ class LostActions(unittest.TestCase):
                                save_of(dump()))
         self.assertEqual(cats, ["lost"], problems)
         self.assertTrue(any("quest 1" in p.message and "status 1" in p.message for p in problems), problems)
+
+    def test_a_tutorial_step_entered_back_at_an_earlier_one(self):
+        # Steps 4 and 5 were on screen, and a wait in step 5; the save went back to step 4.
+        four, five = dump(frame=130, tutorial=4), dump(frame=150, tutorial=5)
+        cats, problems = check([MENU, four, five], dump(frame=170, tutorial=5), save_of(four))
+        self.assertEqual(cats, ["lost"], problems)
+        self.assertTrue(any("tutorial" in p.message for p in problems), problems)
+        # Kept as before or after the step in flight, it passes.
+        for kept in (five, dump(frame=170, tutorial=6)):
+            self.assertEqual(check([MENU, four, five], dump(frame=170, tutorial=6), save_of(kept))[0], [])
 
     def test_a_batch_whose_timer_started_again(self):
         cats, problems = check([MENU, RUNNING, RUN_ON], None, save_of(RUN_ON, stamps={102: stamp_of(RUN_ON, 2)}))
