@@ -1,5 +1,6 @@
 #include "tutorial/TutorialScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/GameObjects.h"
@@ -236,11 +237,10 @@ int TutorialScreen::textIndexFor(TutorialFlow s) {
 }
 
 void TutorialScreen::disableAllLayers() {
-    for (Node* p : pages_)
-        if (!p->getName().empty() && p->getName().rfind("tutorialEmptyPage", 0) == 0)
-            continue;
-        else
-            p->setVisible(false);
+    for (Node* p : pages_) {
+        const bool empty = std::any_of(emptyPages_.begin(), emptyPages_.end(), [p](const Ptr<Layer>& e) { return e.get() == p; });
+        if (!empty) p->setVisible(false);
+    }
 }
 
 void TutorialScreen::setText(const std::string& text) {
