@@ -191,6 +191,7 @@ Ptr<ControlButton> BankPopup::createBox(const std::string& picture, const std::s
     amountLabel->setPosition(160, 70);
     amountLabel->setColor(kAmountColour);
     amountLabel->enableOutline(Color4B(43, 43, 58, 255), 2);
+    amountLabel->setName("bankAmount" + std::to_string(code));
     box->addChild(amountLabel, 2);
 
     auto priceLabel = Label::createWithTTF(price, "Arial Bold.ttf", 22);
@@ -199,6 +200,7 @@ Ptr<ControlButton> BankPopup::createBox(const std::string& picture, const std::s
     priceLabel->setColor(kPriceColour);
     priceLabel->setScaleX(0.75f);
     priceLabel->setTag(TAG_PRICE);
+    priceLabel->setName("bankPrice" + std::to_string(code));
     box->addChild(priceLabel, 2);
     return box;
 }
