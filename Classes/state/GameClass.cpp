@@ -917,11 +917,10 @@ void GameClass::setAvailableWorkersCount(int n) {
 void GameClass::upgradeGameLevel(int level) {
     for (size_t i = 0; i < levels.size(); ++i) {
         if (levels[i].level != level) continue;
-        int before = playerLevel;
         currentLevelData = levels[i];
-        if (before >= zoneUnlockLevel) {
-            showZoneButtons(true);
-        }
+        // The zone opens at its level (the level before the change left the locked button
+        // showing until the level after it).
+        if (currentLevelData.level >= zoneUnlockLevel) showZoneButtons(true);
         if (i + 1 < levels.size())
             nextLevelData = levels[i + 1];
         else

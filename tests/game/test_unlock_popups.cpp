@@ -4,10 +4,12 @@
 #include <filesystem>
 
 #include "FactoryTestSupport.h"
+#include "app/GameObjects.h"
 #include "buildings/ProductionPopup.h"
 #include "buildings/UpgradePopup.h"
 #include "eng/Sprite.h"
 #include "ui/CommodityUnlockPopup.h"
+#include "ui/Hud.h"
 #include "ui/LevelUpPopup.h"
 #include "ui/ShopPopup.h"
 
@@ -147,6 +149,9 @@ TEST_F(UnlockPopupTest, ClosingTheLevelUpPopupStartsTheWestZoneTutorialOnlyAtIts
     for (int level : {11, 12, 13}) {
         SCOPED_TRACE(level);
         reachNextLevel();
+        // The zone opens at its level: its button is there as soon as the level is reached.
+        EXPECT_EQ(objects::hud()->member("westzoneButton")->isVisible(), level >= 13);
+        EXPECT_EQ(objects::hud()->member("westzonebwButton")->isVisible(), level < 13);
         LevelUpPopup* p = levelUp();
         ASSERT_NE(p, nullptr);
         Ptr<LevelUpPopup> keep(p);
