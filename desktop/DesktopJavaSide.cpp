@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "RequestFile.h"
 #include "app/JsonWriter.h"
 #include "app/Utility.h"
 #include "eng/FileUtils.h"
@@ -229,6 +230,64 @@ void provideFriendPicture(State& s, const Friend& f) {
     std::filesystem::copy_file(source, target, ec);
 }
 
+// The requests a player or a test dropped in the data folder (RequestFile.h), skipped lines
+// logged. Ids the offline friends already use are left to them.
+std::vector<DesktopJavaSide::OfflineRequest> readRequestFile(State& s, const std::set<std::string>& taken) {
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(s.fileMutex);
+        std::ifstream in(s.dir + RequestFile::kFileName, std::ios::binary);
+        if (!in) return {};
+        // One byte past the limit, so that the reader knows the file was cut.
+        text.resize(RequestFile::kMaxBytes + 1);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+    }
+    std::vector<RequestFile::Skipped> skipped;
+    std::vector<DesktopJavaSide::OfflineRequest> out;
+    for (RequestFile::Request& r : RequestFile::parse(text, &skipped)) {
+        if (taken.count(r.requestId)) continue;
+        DesktopJavaSide::OfflineRequest o;
+        o.requestId = r.requestId;
+        o.senderName = r.senderId;
+        o.senderId = r.senderId;
+        o.itemId = r.itemId;
+        o.count = r.count;
+        o.message = r.message;
+        o.kind = r.kind;
+        out.push_back(std::move(o));
+    }
+    for (const RequestFile::Skipped& k : skipped)
+        eng::logWarning("desktop: %s line %d skipped: %s", RequestFile::kFileName, k.line, k.reason.c_str());
+    return out;
+}
+
+// A request answered from the file leaves it, so that it is not delivered again at the next
+// start; the file is replaced whole. False when the id is not in the file.
+bool removeFromRequestFile(State& s, const std::string& id) {
+    std::lock_guard<std::mutex> lock(s.fileMutex);
+    const std::string path = s.dir + RequestFile::kFileName;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::string rest = RequestFile::without(text, id);
+    if (rest.size() == text.size()) return false;
+    const std::string part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << rest;
+        if (!out.flush()) {
+            eng::logWarning("desktop: cannot write %s", part.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    if (ec) eng::logWarning("desktop: cannot replace %s: %s", path.c_str(), ec.message().c_str());
+    return !ec;
+}
+
 // Worker thread: hands requests to the game as the Java side does, then asks for the refresh.
 void deliver(const std::vector<DesktopJavaSide::OfflineRequest>& requests) {
     for (const auto& r : requests)
@@ -326,6 +385,9 @@ void registerMethods(State& st) {
             s->loggedIn = true;
             waiting = s->inbox;
         }
+        std::set<std::string> taken;
+        for (const auto& r : waiting) taken.insert(r.requestId);
+        for (auto& r : readRequestFile(*s, taken)) waiting.push_back(std::move(r));
         confirmLater(*s, s->options.confirmDelayMs, [waiting] { deliver(waiting); });
         return std::string();
     });
@@ -377,6 +439,7 @@ void registerMethods(State& st) {
             found = it != s->inbox.end();
             if (found) s->inbox.erase(it);
         }
+        if (!found) found = removeFromRequestFile(*s, id);
         JsonWriter w = socialCall(*s, "deleteRequest");
         w.key("requestId").value(id).key("found").value(found);
         logSocial(*s, w);

@@ -9,7 +9,9 @@
 //    web pages, the store, the reward video) goes to "social.jsonl";
 //  - the store and the reward video confirm from a worker thread through the exported
 //    callbacks, as the real Java side does, so the hand-off to the game thread is real;
-//  - log-in and friend requests run against a few offline friends (see DesktopJavaSide.cpp).
+//  - log-in and friend requests run against a few offline friends (see DesktopJavaSide.cpp)
+//    and the requests file "requests.txt" of the data folder (RequestFile.h): its requests
+//    are delivered at each log-in and leave the file when they are answered.
 #include <functional>
 #include <string>
 #include <vector>

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "DesktopJavaSide.h"
@@ -18,6 +19,7 @@
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
+#include "ui/MessagePopup.h"
 #include "world/WorldScriptCommands.h"
 
 #ifndef SMOKESTACK_DEFAULT_ASSETS
@@ -37,6 +39,7 @@ struct Options {
     bool fullscreen = false;
     bool mute = false;
     bool verbose = false;
+    std::string pictureAddress;
 };
 
 void printHelp() {
@@ -53,6 +56,9 @@ void printHelp() {
         "  --mute             no sound device\n"
         "  --verbose          print every log line on the console, not only warnings and errors\n"
         "                     (the full log is always in smokestack.log in the data folder)\n"
+        "  --picture-address URL  where friends' pictures are fetched from, {id} standing for\n"
+        "                     the sender (default: picture_address in settings.cfg of the data\n"
+        "                     folder, else DATA/pictures/{id}.png: nothing leaves the machine)\n"
         "  --help             this text\n\n"
         "Controls: drag to pan, mouse wheel to zoom, click to tap, Esc or Backspace for Back,\n"
         "F11 for fullscreen.\n\n"
@@ -79,6 +85,7 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--mute") o.mute = true;
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--picture-address") { if (!value(o.pictureAddress)) return false; }
         else if (a == "--help" || a == "-h") { printHelp(); std::exit(0); }
         else {
             error = "unknown option " + a + " (see --help)";
@@ -109,6 +116,22 @@ std::string findAssets(const Options& o, const char* argv0) {
     for (auto& c : candidates)
         if (!c.empty() && fs::is_directory(c, ec)) return fs::absolute(c, ec).string();
     return "";
+}
+
+// The address of friends' pictures: the option, else "picture_address=" in settings.cfg, else
+// the folder "pictures" of the data folder, read from the disk: by default nothing is fetched
+// from the network.
+std::string pictureAddress(const Options& o, const std::string& dataDir) {
+    if (!o.pictureAddress.empty()) return o.pictureAddress;
+    std::ifstream in(dataDir + "settings.cfg");
+    std::string line;
+    const std::string key = "picture_address=";
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+    }
+    std::error_code ec;
+    return (fs::absolute(dataDir, ec) / "pictures" / "{id}.png").string();
 }
 
 // Every line goes to the log file; the console shows warnings and errors (all with --verbose).
@@ -189,6 +212,8 @@ int main(int argc, char** argv) {
         java.confirmDelayMs = 300;
     }
     DesktopJavaSide::install(java);
+    MessagePopup::pictureAddress = pictureAddress(opts, files->getWritablePath());
+    eng::log("friends' pictures from %s", MessagePopup::pictureAddress.c_str());
 
     AppDelegate::applicationDidFinishLaunching();
 

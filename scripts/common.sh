@@ -6,7 +6,7 @@ JOBS="${JOBS:-$(nproc)}"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config python3 python3-pil vorbis-tools
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libsqlite3-dev sqlite3 libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev sqlite3 libpugixml-dev libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-comic-neue
 )
 

@@ -42,6 +42,7 @@
 #include "ui/CommodityUnlockPopup.h"
 #include "ui/Hud.h"
 #include "ui/LevelUpPopup.h"
+#include "ui/MessagePopup.h"
 #include "ui/ResearchPopup.h"
 #include "ui/ShopPopupLoader.h"
 #include "ui/WarehousePopup.h"
@@ -271,7 +272,7 @@ const std::vector<PopupKind>& popupKinds() {
         {MONEY_EARNED_POPUP, nullptr, "MoneyEarnedPopup", kDefaultZ,
          {[](const std::string& text) { return eng::Ptr<eng::Node>(MoneyEarnedPopup::create(text)); }, nullptr}},
         {QUIT_POPUP, "quit_screen.ccbi", "QuitScreen", Z_QUIT, madeBy<QuitPopup>()},
-        {MESSAGE_POPUP, "message_popup.ccbi", "MessagePopup", Z_QUIT, {}},
+        {MESSAGE_POPUP, "message_popup.ccbi", "MessagePopup", Z_QUIT, madeBy<MessagePopup>()},
     };
     return kinds;
 }
@@ -382,10 +383,52 @@ void GameClass::clearShopData() {
     shopProductionMaterials.clear();
 }
 
-void GameClass::refreshMessagePopup() {}
+// ---------------------------------------------------------------- gifts and friend requests
 
-void GameClass::addReceivedRequest(const std::string&, const std::string&, int, const std::string&,
-                                   const std::string&, int) {}
+void GameClass::refreshMessagePopup() {
+    if (auto* p = dynamic_cast<MessagePopup*>(popupFor(MESSAGE_POPUP))) p->getData();
+}
+
+void GameClass::addReceivedRequest(const std::string& requestId, const std::string& itemId, int count,
+                                   const std::string& senderId, const std::string& message, int kind) {
+    auto* p = dynamic_cast<MessagePopup*>(popupFor(MESSAGE_POPUP));
+    if (!p) return;  // nobody is looking: the request is not kept
+    if (kind != 1 && kind != 2) {
+        eng::logWarning("gifts: request %s of kind %d dropped", requestId.c_str(), kind);
+        return;
+    }
+    if (!isAcceptableGift(itemId, count)) {
+        eng::logWarning("gifts: request %s dropped", requestId.c_str());
+        return;
+    }
+    MessagePopup::GameRequest r;
+    r.requestId = requestId;
+    r.itemId = itemId;
+    r.count = count;
+    r.senderId = senderId;
+    r.message = message;
+    r.kind = kind;
+    p->requests.push_back(r);
+}
+
+bool GameClass::isAcceptableGift(const std::string& itemId, int count) const {
+    if (count < 1 || count > kMaxGiftCount) {
+        eng::logWarning("gifts: count %d refused (1 to %d)", count, kMaxGiftCount);
+        return false;
+    }
+    if (itemId == "conmat") return true;
+    for (const ItemStruct& i : items)
+        if (i.itemId == itemId) return true;
+    eng::logWarning("gifts: item \"%s\" is not in the catalogue", itemId.c_str());
+    return false;
+}
+
+bool GameClass::acceptGift(const std::string& itemId, int count) {
+    if (!isAcceptableGift(itemId, count)) return false;
+    if (itemId == "conmat") addToPlayerConmat(count);
+    else addToInventory(itemId, count);
+    return true;
+}
 
 // ---------------------------------------------------------------- levels and counters tables
 

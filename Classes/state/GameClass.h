@@ -177,6 +177,16 @@ public:
     void addReceivedRequest(const std::string& requestId, const std::string& itemId, int count,
                             const std::string& senderId, const std::string& message, int kind);
 
+    // ---- gifts (friends' requests come from outside: everything in them is checked) ----
+    // Largest count a gift or an ask may name; more is not a friend's gift.
+    static constexpr int kMaxGiftCount = 100;
+    // Whether a request may name this item and count: "conmat" or an item of the catalogue,
+    // and 1..kMaxGiftCount. Logs why when not.
+    bool isAcceptableGift(const std::string& itemId, int count) const;
+    // Credits an accepted gift: construction material, or the item's inventory row written at
+    // once. false (nothing credited) when the item or count is refused.
+    bool acceptGift(const std::string& itemId, int count);
+
     // Row handlers: (column count, values, column names) as SQLite passes them.
     void parseLevelUpTable(int argc, char** argv, char** colName);
     void parseXpGainsTable(int argc, char** argv, char** colName);
