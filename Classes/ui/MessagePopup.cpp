@@ -211,12 +211,14 @@ Ptr<Node> MessagePopup::makeRow(int index, const GameRequest& r) {
         fit(icon.get(), 46, o + Vec2(0.15f * b.width, 0.65f * b.height));
         row->addChild(icon, 100);
     }
-    // How many: the message alone does not say.
-    auto count = Label::createWithTTF("x" + std::to_string(r.count), "Arial Bold", 18);
-    count->setColor(Color3B(90, 55, 30));
-    count->setPosition(o + Vec2(0.15f * b.width, 0.2f * b.height));
-    count->setName("messageCount" + std::to_string(index));
-    row->addChild(count, 200);
+    // How many a gift brings: the message alone does not say. (An ask is always answered with one.)
+    if (r.kind == 1) {
+        auto count = Label::createWithTTF("x" + std::to_string(r.count), "Arial Bold", 18);
+        count->setColor(Color3B(90, 55, 30));
+        count->setPosition(o + Vec2(0.15f * b.width, 0.2f * b.height));
+        count->setName("messageCount" + std::to_string(index));
+        row->addChild(count, 200);
+    }
 
     const Vec2 picturePos = o + Vec2(0.05f * b.width, 0.65f * b.height);
     if (auto pic = Sprite::create(Utility::researchCenterPath + "default_userpic.png")) {

@@ -584,3 +584,45 @@ TEST_F(ArtAssetTest, BankPicturesExistAtTheirLayoutSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gifts popup: its pictures at the sizes its layout uses, and a row's card inside the row
+// the list gives it (the list is 0.75 of the width, a row 0.15 of the height, the card drawn at
+// (25, 10) in it), so that no card runs past the list or into the next row.
+TEST_F(ArtAssetTest, GiftsPopupPicturesExistAndARowsCardFitsItsRow) {
+    struct Pic {
+        std::string path;
+        int w, h;
+    };
+    const std::string& mp = Utility::messagePopupPath;
+    const Pic pics[] = {
+        {mp + "send_message_normal.png", 900, 96},
+        {mp + "message_tab_normal.png", 900, 96},
+        {mp + "accept_btn_normal.png", 124, 50},
+        {mp + "accept_btn_over.png", 124, 50},
+        {mp + "delete_btn_normal.png", 124, 50},
+        {mp + "delete_btn_over.png", 124, 50},
+        {mp + "mt_user_pic.png", 76, 76},
+        {mp + "message_list_bg.png", 990, 410},
+        {mp + "gift_strip.png", 1040, 110},
+        {Utility::researchCenterPath + "default_userpic.png", 64, 64},
+        {Utility::hudPath + "construction_icon.png", 48, 48},
+    };
+    for (const Pic& p : pics) {
+        eng::Texture2D* t = picture(p.path);
+        ASSERT_NE(t, nullptr) << p.path;
+        EXPECT_EQ(t->getPixelsWide(), p.w) << p.path;
+        EXPECT_EQ(t->getPixelsHigh(), p.h) << p.path;
+    }
+    for (const char* card : {"send_message_normal.png", "message_tab_normal.png"}) {
+        eng::Texture2D* t = picture(mp + card);
+        ASSERT_NE(t, nullptr);
+        EXPECT_LE(25 + t->getPixelsWide(), 0.75 * 1280) << card;
+        EXPECT_LE(10 + t->getPixelsHigh(), 0.15 * 720) << card;
+        // The row's button, centred at 90 % of the card, stays on the list too.
+        EXPECT_LE(25 + 0.9 * t->getPixelsWide() + 124 / 2.0, 0.75 * 1280) << card;
+    }
+}
+
+}  // namespace

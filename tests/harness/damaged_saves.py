@@ -92,6 +92,11 @@ TAB_BUTTONS = {"house": None, "factory": "factoryButton", "deco": "decorationlBu
 TAB_TYPES = {"house": "cottage_res", "factory": "fruit_factory", "deco": "oak_tree_rc"}
 
 
+# The gifts popup opened and connected: the desktop then reads the data folder's requests file
+# and lists what it accepts; then a dump of the list.
+GIFTS_STEPS = "press messageButton\nwait 0.5\npress messageConnect\nwait 1.5\ndump {out}/gifts.json\npress messageClose\nwait 0.2\n"
+REQUESTS = "requests.txt"
+
 # Long enough for every timer the economy variants start to end (a training takes 600 s).
 LONG_WAIT = 700
 # The quest screens after the dump: the first quest of the list opened and accepted, or the first
@@ -114,6 +119,8 @@ def script_text(kind, out):
         text += SAVE_STEPS
     elif kind.startswith("quest:"):
         text += QUEST_STEPS[kind[6:]] + "dump {out}/quest.json\n"
+    elif kind == "gifts":
+        text += GIFTS_STEPS
     elif kind.startswith("buy:"):
         text += "press shopButton\nwait 0.5\n"
         tab = TAB_BUTTONS[kind[4:]]
@@ -856,6 +863,66 @@ def build_variants(ctx):
                 expect={"aside"}, touched={"PlayerHUD", "Buildings", "Quest"}, lost="*"))
     add(Variant("hud-two-rows", "hud", "two PlayerHUD rows", sql("INSERT INTO PlayerHUD SELECT * FROM PlayerHUD"),
                 touched={"PlayerHUD"}))
+
+    # -- the desktop's requests file: whatever is in it, the game lists only requests of catalogue
+    # items and small counts, writes nothing while listing, and names no file after an odd sender
+    def requests_file(content, rows, evil=False):
+        def make(vdir, data):
+            copy_save(ctx["played"], data)
+            if evil:
+                make_outside(vdir)
+            path = os.path.join(data, REQUESTS)
+            if content is None:
+                os.makedirs(path)
+                write_text(os.path.join(path, "keep.txt"), "a folder\n")
+            else:
+                write_bytes(path, content(vdir) if callable(content) else content)
+
+        def check(d, _bought, working):
+            out = os.path.join(os.path.dirname(os.path.dirname(working)), "out", "gifts.json")
+            try:
+                g = read_json(out)
+            except (OSError, ValueError) as e:
+                return [f"no dump of the gifts popup: {e}"]
+            problems = []
+            if "MESSAGE_POPUP" not in (g.get("popups") or []):
+                problems.append(f"the gifts popup is not open: {g.get('popups')}")
+            shown = sorted(n["name"] for n in g["nodes"] if re.fullmatch(r"messageRow\d+", n.get("name", "")))
+            # The dump holds the rows on screen: the list shows four at a time.
+            if len(shown) != min(rows, 4):
+                problems.append(f"{len(shown)} requests on screen, {min(rows, 4)} expected")
+            data = os.path.dirname(working)
+            odd = [e for e in os.listdir(data) if e.endswith("_img.png") and not re.fullmatch(r"[A-Za-z0-9]+_img\.png", e)]
+            if odd:
+                problems.append(f"picture files named after odd senders: {odd}")
+            return problems
+        return make, check
+
+    good = b"g1\t1\tconmat\t5\tada01\tA present: \n"
+    rng = random.Random(11)
+    request_variants = [
+        ("malformed", "fields missing, bad kinds and counts, text that is not UTF-8, control bytes, NULs",
+         b"# a comment\n\nshort\t1\n" b"k1\t7\tconmat\t5\tada01\tm\n" b"k2\t1\tconmat\t-5\tada01\tm\n"
+         b"k3\t1\tconmat\t99999999999999\tada01\tm\n" b"k4\t1\tconmat\t5\tada01\t\xff\xfe\xc0\xaf\n"
+         b"k5\t1\tconmat\t5\tada01\tbell\x07\x1b[2J\n" b"k6\t1\tcon\x00mat\t5\tada01\tm\n" b"\t\t\t\t\t\n", 0),
+        ("refused", "catalogue misses, zero and huge counts, a kind of 0, ids seen twice",
+         b"r1\t1\tno_such_item\t5\tada01\tm\n" b"r2\t1\tconmat\t0\tada01\tm\n" b"r3\t2\tgold_leaf\t100000\tada01\tm\n"
+         b"r4\t0\tconmat\t5\tada01\tm\n" + good + good.replace(b"A present", b"Again"), 1),
+        ("hostile", "SQL in item ids, senders naming paths outside the folder, format strings",
+         b"h1\t1\tcitric_acid'; DROP TABLE Inventory;--\t5\tada01\tm\n"
+         b"h2\t1\tconmat\t5\t../outside/evil\t%s%n%x%s\n" b"h3\t2\tgold_leaf\t1\t/tmp/evil\t%n\n"
+         b"h4\t1\tconmat\t5\t..\tm\n" b"h5\t1\tgold_leaf') OR 1=1 --\t5\tada01\tm\n", 3),
+        ("half-written", "a last line still being written", good + b"g2\t1\tconmat\t5\tben0", 1),
+        ("huge", "several megabytes of requests and a line of a megabyte",
+         b"".join(b"h%d\t1\tconmat\t1\tada01\tmany\n" % i for i in range(150000)) + b"x" * (1 << 20) + b"\n", 200),
+        ("binary", "random bytes", bytes(rng.randrange(256) for _ in range(200000)), 0),
+        ("folder", "the requests file is a folder", None, 0),
+    ]
+    for name, desc, content, rows in request_variants:
+        make, check = requests_file(content, rows, evil=name == "hostile")
+        add(Variant(f"requests-{name}", "requests", desc, make, expect={"used"}, script="gifts", check=check,
+                    evil=name == "hostile",
+                    keep=[(REQUESTS, "keep.txt", "a folder\n")] if content is None else ()))
 
     # -- files that are folders, unreadable files, a busy database
     def xml_dir(name, first):
