@@ -302,7 +302,20 @@ void MessagePopup::onPictureAnswer(const HttpResponse& answer) {
     }
     if (!getParent()) return;  // closed meanwhile: the file is kept for next time
     showSenderOnPopup(path);
-    reloadTable();
+    // Into the rows as they are: rebuilding them would drop a tap under way on one of their buttons.
+    if (!rows) return;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        if (requests[i].senderId != senderId) continue;
+        const std::string index = std::to_string(i);
+        Node* row = rows->getChildByName("messageRow" + index);
+        Node* standIn = row ? row->getChildByName("messageDefaultPicture" + index) : nullptr;
+        if (!standIn || row->getChildByName("messageSenderPicture" + index)) continue;
+        if (auto pic = Sprite::create(path)) {
+            fit(pic.get(), kPictureSide, standIn->getPosition());
+            pic->setName("messageSenderPicture" + index);
+            row->addChild(pic, 201);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- answers

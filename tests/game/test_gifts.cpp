@@ -224,6 +224,19 @@ TEST_F(GiftsTest, ASenderPictureFetchedOnceIsShownWithoutAnotherDownload) {
     EXPECT_NE(p->rows->getChildByName("messageRow0")->getChildByName("messageSenderPicture0"), nullptr);
 }
 
+TEST_F(GiftsTest, APictureArrivingDuringATapOnARowDoesNotLoseTheTap) {
+    const std::string png = writableDir + "../source.png";
+    fixtures::writePng(png, 20, 20, fixtures::argb(30, 90, 200));
+    http->bodies["https://pictures.invalid/ada01.png"] = readFile(png);
+    MessagePopup* p = connectedWith({gift("g1", "citric_acid", 5)});
+    Node* accept = p->rows->getChildByName("messageRow0")->getChildByName("messageAccept0");
+    ASSERT_NE(accept, nullptr);
+    tapAt(centreOf(accept));  // the picture's answer comes in the frame between down and up
+    EXPECT_TRUE(std::filesystem::exists(writableDir + "ada01_img.png"));
+    EXPECT_EQ(inventoryRows(), (std::vector<std::string>{"citric_acid|5", "gold_leaf|2", "o'brien_dye|1"}));
+    EXPECT_TRUE(p->requests.empty());
+}
+
 TEST_F(GiftsTest, AFailedDownloadKeepsTheDefaultPictureAndIsNotRetriedWhileOpen) {
     http->bodies["https://pictures.invalid/ben02.png"] = "<html>not a picture</html>";
     MessagePopup* p = connectedWith({gift("g1", "conmat", 5, "ben02"), gift("g2", "conmat", 1, "cleo03")});
