@@ -18,6 +18,7 @@
 #include "eng/Backend.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
+#include "eng/Http.h"
 #include "eng/Log.h"
 #include "ui/MessagePopup.h"
 #include "world/WorldScriptCommands.h"
@@ -213,6 +214,8 @@ int main(int argc, char** argv) {
     }
     DesktopJavaSide::install(java);
     MessagePopup::pictureAddress = pictureAddress(opts, files->getWritablePath());
+    // Headless, a fetched picture arrives on the next frame however fast the frames run.
+    if (opts.headless) eng::HttpClient::setInstance(eng::createDefaultHttpClient(true));
     eng::log("friends' pictures from %s", MessagePopup::pictureAddress.c_str());
 
     AppDelegate::applicationDidFinishLaunching();
@@ -235,6 +238,7 @@ int main(int argc, char** argv) {
     director->afterUpdate = nullptr;
     AppDelegate::applicationWillTerminate();
     DesktopJavaSide::uninstall();
+    eng::HttpClient::setInstance(nullptr);  // joins its worker while the director still exists
     eng::Audio::getInstance()->shutdown();
     eng::Director::destroyInstance();
     return rc;

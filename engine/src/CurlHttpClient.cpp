@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -21,6 +22,7 @@ std::once_flag s_curlInit;
 struct Job {
     std::string url, tag;
     HttpCallback done;
+    uint64_t id = 0;
 };
 
 size_t collect(char* data, size_t size, size_t n, void* user) {
@@ -99,7 +101,7 @@ HttpResponse fetch(const Job& job) {
 
 class CurlHttpClient : public HttpClient {
 public:
-    CurlHttpClient() {
+    explicit CurlHttpClient(bool waitForAnswers) : wait_(waitForAnswers) {
         std::call_once(s_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         thread_ = std::thread([this] { run(); });
     }
@@ -111,16 +113,22 @@ public:
             jobs_.clear();
         }
         wake_.notify_all();
+        posted_.notify_all();
         if (thread_.joinable()) thread_.join();
     }
 
     void get(const std::string& url, const std::string& tag, HttpCallback done) override {
+        uint64_t id;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) return;
-            jobs_.push_back({url, tag, std::move(done)});
+            id = ++lastId_;
+            jobs_.push_back({url, tag, std::move(done), id});
         }
         wake_.notify_all();
+        if (!wait_) return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        posted_.wait(lock, [&] { return stopping_ || postedId_ >= id; });
     }
 
 private:
@@ -137,18 +145,24 @@ private:
                 Director::getInstance()->getScheduler()->performInGameThread(
                     [done = std::move(job.done), answer = std::move(answer)] { done(answer); });
             lock.lock();
+            postedId_ = job.id;
+            posted_.notify_all();
         }
     }
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_, posted_;
     std::deque<Job> jobs_;
+    uint64_t lastId_ = 0, postedId_ = 0;  // jobs run in order, so one number says which were posted
+    const bool wait_;
     bool stopping_ = false;
     std::thread thread_;  // last: starts once everything above exists
 };
 
 }  // namespace
 
-std::shared_ptr<HttpClient> createDefaultHttpClient() { return std::make_shared<CurlHttpClient>(); }
+std::shared_ptr<HttpClient> createDefaultHttpClient(bool waitForAnswers) {
+    return std::make_shared<CurlHttpClient>(waitForAnswers);
+}
 
 }  // namespace eng

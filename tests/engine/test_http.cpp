@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "../support/TempFolder.h"
 #include "SceneFixture.h"
@@ -81,6 +82,17 @@ TEST_F(HttpTest, FailuresSayWhyAndTellAMissingFileFromOtherFaults) {
         EXPECT_TRUE(r->body.empty()) << c.url;
         EXPECT_EQ(r->notFound, c.notFound) << c.url << ": " << r->error;
     }
+}
+
+TEST_F(HttpTest, AClientThatWaitsForItsAnswersHasEachOnTheNextFrame) {
+    fixtures::writeBytes(folder.path() + "/a.png", "abc");
+    auto client = eng::createDefaultHttpClient(true);
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 5; ++i)
+        client->get(folder.path() + "/a.png", "t", [&](const eng::HttpResponse& r) { bodies.push_back(r.body); });
+    EXPECT_TRUE(bodies.empty());  // posted, not run
+    frames(1);
+    EXPECT_EQ(bodies, std::vector<std::string>(5, "abc"));
 }
 
 TEST_F(HttpTest, NothingArrivesOnceTheClientHasGone) {

@@ -41,7 +41,9 @@ public:
 // A client on its own worker thread: http and https addresses, file addresses ("file:///path"),
 // and plain paths (no "scheme://"), which are read from the disk without the network.
 // Redirects go to http or https only.
-std::shared_ptr<HttpClient> createDefaultHttpClient();
+// With waitForAnswers, get() returns only once the answer has been posted, so that it arrives
+// on the next frame however fast frames run (scripted headless runs).
+std::shared_ptr<HttpClient> createDefaultHttpClient(bool waitForAnswers = false);
 
 // Decodes a picture (its format recognised from the data) and writes it as a PNG without an
 // alpha channel; the file appears whole or not at all. False with the reason in `error`.
