@@ -157,9 +157,15 @@ void MessagePopup::layoutRows() {
     for (Node* row : rows->getChildren()) {
         const float y = tableH - rowH * static_cast<float>(i + 1) + scroll_;
         row->setPosition(0, y);
-        // A row mostly outside the list is hidden, so its button takes no tap there.
-        const float mid = y + 0.6f * rowH;
-        row->setVisible(mid >= 0 && mid <= tableH);
+        // The list clips what it draws, not what is tapped: a row wholly outside it is hidden,
+        // and a button not wholly inside it takes no tap.
+        row->setVisible(y + rowH > 0 && y < tableH);
+        for (Node* c : row->getChildren())
+            if (auto* b = dynamic_cast<ControlButton*>(c)) {
+                const float half = 0.5f * b->getContentSize().height;
+                const float at = y + b->getPosition().y;
+                b->setEnabled(at - half >= 0 && at + half <= tableH);
+            }
         ++i;
     }
 }

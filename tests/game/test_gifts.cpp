@@ -170,6 +170,36 @@ TEST_F(GiftsTest, TheAllButtonsEmptyTheListCreditingAndDeletingNothing) {
     }
 }
 
+TEST_F(GiftsTest, TheListScrollsAndAButtonNotWhollyInItTakesNoTap) {
+    std::vector<MessagePopup::GameRequest> six;
+    for (int i = 0; i < 6; ++i) six.push_back(gift("g" + std::to_string(i), "conmat", 1));
+    MessagePopup* p = connectedWith(six);
+    auto row = [&](int i) { return p->rows->getChildByName("messageRow" + std::to_string(i)); };
+    auto button = [&](int i) {
+        return dynamic_cast<ControlButton*>(row(i)->getChildByName("messageAccept" + std::to_string(i)));
+    };
+    EXPECT_TRUE(row(3)->isVisible());
+    EXPECT_FALSE(row(4)->isVisible());
+    EXPECT_TRUE(button(0)->isEnabled());
+
+    // A finger dragged up on the list by 50 points: the rows follow it.
+    auto* d = director->getTouchDispatcher();
+    d->touchesBegan({{1, Vec2(640, 300)}});
+    stepFrames(1);
+    d->touchesMoved({{1, Vec2(640, 350)}});
+    stepFrames(1);
+    d->touchesEnded({{1, Vec2(640, 350)}});
+    stepFrames(1);
+    EXPECT_TRUE(row(4)->isVisible());
+    EXPECT_TRUE(row(0)->isVisible());
+    EXPECT_FALSE(button(0)->isEnabled());  // half of it is above the list now
+    EXPECT_TRUE(button(1)->isEnabled());
+    const Vec2 at = centreOf(button(0));
+    tapAt(at);
+    EXPECT_EQ(game->getPlayerConmat(), 10);
+    EXPECT_EQ(p->requests.size(), 6u);
+}
+
 TEST_F(GiftsTest, RequestsOfUnknownItemsOrOddCountsAreRefusedWithALogLine) {
     struct Case {
         const char* item;
