@@ -2,10 +2,17 @@
 // desktop's default for friends' pictures), the game-thread hand-off of its answers, and the
 // picture conversion that stores what it fetched.
 #include <SDL.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <map>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +119,100 @@ TEST_F(HttpTest, NothingArrivesOnceTheClientHasGone) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     frames(3);
     EXPECT_EQ(answers, posted);
+}
+
+// A one-connection-at-a-time HTTP server on 127.0.0.1 for the client's http side: fixed answers
+// by path, each connection answered whole and closed.
+class LocalServer {
+public:
+    explicit LocalServer(std::map<std::string, std::string> answers) : answers_(std::move(answers)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0) return;
+        socklen_t n = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~LocalServer() {
+        stopping_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        if (thread_.joinable()) thread_.join();
+    }
+    int port() const { return port_; }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    void serve() {
+        while (!stopping_) {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            std::string request;
+            char buf[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = ::recv(c, buf, sizeof buf, 0);
+                if (got <= 0) break;
+                request.append(buf, static_cast<size_t>(got));
+            }
+            const size_t sp = request.find(' '), sp2 = request.find(' ', sp + 1);
+            const std::string path = sp == std::string::npos ? "" : request.substr(sp + 1, sp2 - sp - 1);
+            auto it = answers_.find(path);
+            const std::string reply = it != answers_.end() ? it->second
+                                                           : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+    std::map<std::string, std::string> answers_;
+    int fd_ = -1, port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+std::string ok(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST_F(HttpTest, OverHttpABodyComesBackAndRefusalsAreTold) {
+    const std::string secret = folder.path() + "/secret.txt";
+    fixtures::writeBytes(secret, "not for the network");
+    LocalServer server({
+        {"/ada01.png", ok(std::string("\x89PNG\0picture", 12))},
+        {"/gone.png", "HTTP/1.1 410 Gone\r\nContent-Length: 0\r\n\r\n"},
+        {"/broken.png", "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n"},
+        // A redirect to a file on this machine must not be followed.
+        {"/sneaky.png", "HTTP/1.1 302 Found\r\nLocation: file://" + secret + "\r\nContent-Length: 0\r\n\r\n"},
+        {"/moved.png", "HTTP/1.1 301 Moved\r\nLocation: /ada01.png\r\nContent-Length: 0\r\n\r\n"},
+    });
+    ASSERT_GT(server.port(), 0);
+    ::setenv("no_proxy", "127.0.0.1", 1);  // a proxy of the machine's must not stand between
+    auto r = fetch(server.url("/ada01.png"));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(r->succeeded) << r->error;
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, std::string("\x89PNG\0picture", 12));
+
+    r = fetch(server.url("/moved.png"));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(r->succeeded) << r->error;
+    EXPECT_EQ(r->body.size(), 12u);
+
+    struct Case {
+        const char* path;
+        bool notFound;
+    };
+    for (const Case& c : {Case{"/nothing.png", true}, Case{"/gone.png", true}, Case{"/broken.png", false},
+                          Case{"/sneaky.png", false}}) {
+        r = fetch(server.url(c.path));
+        ASSERT_TRUE(r.has_value()) << c.path;
+        EXPECT_FALSE(r->succeeded) << c.path;
+        EXPECT_EQ(r->notFound, c.notFound) << c.path << ": " << r->error;
+        EXPECT_EQ(r->body.find("not for the network"), std::string::npos) << c.path;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
