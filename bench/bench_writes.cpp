@@ -319,8 +319,10 @@ void BM_ActionWrites(benchmark::State& state, const Action* a) {
 }
 
 // The same statements in one transaction of plain SQLite, on a copy of the file as it was
-// before the action, its connection opened outside the timing.
+// before the action. opening:0 opens the connection outside the timing; opening:1 times its
+// opening and closing too, as the game opens one for each transaction.
 void BM_PlainTransaction(benchmark::State& state, const Action* a) {
+    const bool timeOpening = state.range(0) != 0;
     if (!g_setupError.empty()) {
         state.SkipWithError(g_setupError.c_str());
         return;
@@ -330,6 +332,7 @@ void BM_PlainTransaction(benchmark::State& state, const Action* a) {
     std::vector<double> seconds;
     for (auto _ : state) {
         fs::copy_file(c.before, file, fs::copy_options::overwrite_existing);
+        const auto opening = std::chrono::steady_clock::now();
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
@@ -341,8 +344,9 @@ void BM_PlainTransaction(benchmark::State& state, const Action* a) {
         bool ok = bench::exec(db, "BEGIN", error);
         for (const std::string& s : c.statements) ok = ok && bench::exec(db, s, error);
         ok = ok && bench::exec(db, "COMMIT", error);
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         sqlite3_close(db);
+        if (timeOpening) t = std::chrono::duration<double>(std::chrono::steady_clock::now() - opening).count();
         if (!ok) {
             state.SkipWithError(error.c_str());
             break;
@@ -351,12 +355,12 @@ void BM_PlainTransaction(benchmark::State& state, const Action* a) {
         seconds.push_back(t);
     }
     state.counters["statements"] = static_cast<double>(c.statements.size());
-    report(state, std::string("plain/") + a->name, seconds);
+    report(state, std::string(timeOpening ? "opened/" : "plain/") + a->name, seconds);
 }
 
 #define WRITES(action)                                                                                         \
     BENCHMARK_CAPTURE(BM_ActionWrites, action, &k##action)->UseManualTime()->Iterations(kSamples)->Unit(benchmark::kMicrosecond); \
-    BENCHMARK_CAPTURE(BM_PlainTransaction, action, &k##action)->UseManualTime()->Iterations(kSamples)->Unit(benchmark::kMicrosecond)
+    BENCHMARK_CAPTURE(BM_PlainTransaction, action, &k##action)->Arg(0)->Arg(1)->ArgNames({"opening"})->UseManualTime()->Iterations(kSamples)->Unit(benchmark::kMicrosecond)
 
 WRITES(Place);
 WRITES(Start);
@@ -377,11 +381,16 @@ int main(int argc, char** argv) {
     for (const char* name : {"place", "start", "collect", "sell"}) {
         auto game = g_percentiles.find(std::string("game/") + name);
         auto plain = g_percentiles.find(std::string("plain/") + name);
+        auto opened = g_percentiles.find(std::string("opened/") + name);
         if (game == g_percentiles.end() || plain == g_percentiles.end()) continue;
         std::printf("%s: %zu statements; p50 %.0f us vs %.0f us plain (%.2f x), p99 %.0f us vs %.0f us plain (%.2f x)\n",
                     name, g_writes[name].statements.size(), game->second.first, plain->second.first,
                     game->second.first / plain->second.first, game->second.second, plain->second.second,
                     game->second.second / plain->second.second);
+        if (opened != g_percentiles.end())
+            std::printf("%s: plain with the connection opened and closed in the timing: p50 %.0f us (%.2f x), "
+                        "p99 %.0f us\n",
+                        name, opened->second.first, game->second.first / opened->second.first, opened->second.second);
     }
     if (!g_setupError.empty()) std::fprintf(stderr, "bench_writes: %s\n", g_setupError.c_str());
     if (std::getenv("SMOKESTACK_BENCH_STATEMENTS"))
