@@ -87,13 +87,15 @@ fresh() { rm -rf "$WORK/d"; cp -r "$WORK/seed" "$WORK/d"; rm -f "$WORK/d/smokest
 # --- 1 and 2: wall clock, CPU and max RSS of each start -------------------------------------
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 for kind in menu town; do
-  : > "$WORK/$kind.times"; : > "$WORK/$kind.shim"
+  : > "$WORK/$kind.times"; : > "$WORK/$kind.shim"; : > "$WORK/$kind.wall"
   for _ in $(seq "$RUNS"); do
     fresh
+    start=$(date +%s%N)  # time's %e has only hundredths
     /usr/bin/time -f '%e %U %S %M' -a -o "$WORK/$kind.times" \
       env SHIM_OUT="$WORK/$kind.shim" LD_PRELOAD="$WORK/shim.so" "$BIN" --headless --mute --script "$WORK/$kind.txt" --data-dir "$WORK/d" > /dev/null 2>&1
+    echo $(( ($(date +%s%N) - start) / 1000 )) >> "$WORK/$kind.wall"
   done
-  wall=$(awk '{print $1}' "$WORK/$kind.times" | median)
+  wall=$(awk '{printf "%.3f\n", $1 / 1e6}' "$WORK/$kind.wall" | median)
   cpu=$(awk '{print $2+$3}' "$WORK/$kind.times" | median)
   rss=$(awk '{print $4}' "$WORK/$kind.times" | median)
   png=$(awk '{print $4}' "$WORK/$kind.shim" | median)
@@ -104,6 +106,7 @@ for kind in menu town; do
   eval "${kind}_wall=$wall"
 done
 awk -v t="$town_wall" -v m="$menu_wall" 'BEGIN {printf "town / menu wall: %.2f x\n", t / m}'
+echo "each run's wall time in us: menu $(tr '\n' ' ' < "$WORK/menu.wall"); town $(tr '\n' ' ' < "$WORK/town.wall")"
 
 # The game's own log of the town start, for the steps' times.
 fresh
