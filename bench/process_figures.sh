@@ -7,7 +7,8 @@
 #      in those 20 s, and the renderer the window backend picked.
 # Not run by ctest. Usage, from a Release build:
 #   bench/process_figures.sh build/smokestack [RUNS]
-# Needs /usr/bin/time, gcc (for the counting shim), python3, Xvfb; perf is used when present.
+# Needs /usr/bin/time, gcc and sdl2-config (the counting shim, the renderer probe), python3,
+# Xvfb; perf is used when present. Its work folder in /tmp is kept for the raw files.
 # The shim (compiled into the work folder, LD_PRELOAD) times IMG_Load/IMG_Load_RW and counts
 # SDL_RenderPresent; it changes nothing the game does. See docs/performance.md.
 set -euo pipefail
