@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -440,6 +441,41 @@ int main(int argc, char** argv) {
             plainFrame(z, z.clipped);
             z.dir->getBackend()->saveScreenshot(std::string(shots) + "/clipped_" + std::to_string(frame) + ".png");
         }
+    }
+    // SMOKESTACK_ZONE_CHECK=1: every frame drawn from the kept picture against the same frame
+    // drawn whole, at several zooms and pans, with and without the frame; prints what differs.
+    if (std::getenv("SMOKESTACK_ZONE_CHECK")) {
+        Zone& z = zone();
+        Renderer* r = z.dir->getRenderer();
+        Backend* b = z.dir->getBackend();
+        const int w = int(b->pixelSize().width), h = int(b->pixelSize().height);
+        long bad = 0, frames = 0;
+        for (float zoom : {0.7f, 0.83f, 1.0f, 1.27f, 1.5f})
+            for (int frame = 0; frame <= 1; ++frame) {
+                view(z, zoom, frame != 0);
+                for (int k = 0; k < 40; ++k) {
+                    if (k == 20) z.world->setPosition(z.world->getPosition() + Vec2(37, -11));  // a pan
+                    if (k == 30) z.world->setPosition(z.world->getPosition() + Vec2(0.5f, 0.25f));
+                    r->setFrameKeeping(true);
+                    engineFrame(z);
+                    std::vector<uint32_t> kept, whole;
+                    b->readPixels(0, 0, w, h, kept);
+                    r->setFrameKeeping(false);
+                    z.dir->drawScene();
+                    b->readPixels(0, 0, w, h, whole);
+                    r->setFrameKeeping(true);
+                    long diff = 0;
+                    for (size_t i = 0; i < kept.size(); ++i) diff += kept[i] != whole[i];
+                    ++frames;
+                    if (diff) {
+                        ++bad;
+                        std::printf("zoom %.2f frame %d step %d: %ld pixels differ\n", zoom, frame, k, diff);
+                    }
+                }
+            }
+        std::printf("%ld of %ld frames differ\n", bad, frames);
+        std::fflush(stdout);
+        std::_Exit(bad ? 1 : 0);  // the art's textures outlive the device otherwise
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

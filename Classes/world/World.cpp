@@ -25,6 +25,7 @@
 #include "platform/FacebookInterface.h"
 #include "ui/Hud.h"
 #include "world/Road.h"
+#include "eng/Renderer.h"
 #include "ui/TouchPriority.h"
 
 using namespace eng;
@@ -182,6 +183,16 @@ void World::addMap() {
     setPosition(winSize.width * 0.5f - mapContentSize.width * mapScale * 0.5f,
                 winSize.height * 0.5f - mapContentSize.height * mapScale * 0.5f);
     if (Node* clouds = cloudLayer()) clouds->setPosition(getPosition());
+}
+
+// ---------------------------------------------------------------- drawing
+
+void World::visit(Renderer& r, const AffineTransform& parentToWorld, uint8_t parentOpacity, const Color3B& parentColor) {
+    if (!isVisible()) return;
+    // Most frames of the town differ from the one before in a few small pictures.
+    r.beginKeptSection();
+    Layer::visit(r, parentToWorld, parentOpacity, parentColor);
+    r.endKeptSection();
 }
 
 void World::enableTouch() {

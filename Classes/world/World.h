@@ -97,6 +97,9 @@ public:
     void onTouchesMoved(const std::vector<eng::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<eng::Touch*>& touches) override;
     void onExit() override;
+    // The map, its buildings and its frame are drawn as one kept section (eng/Renderer.h).
+    void visit(eng::Renderer& r, const eng::AffineTransform& parentToWorld, uint8_t parentOpacity,
+               const eng::Color3B& parentColor) override;
 
     // ---- fields ----
     std::vector<eng::Sprite*> decorations;  // the frame of the four quarters: ground, effect

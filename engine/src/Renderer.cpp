@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "eng/Texture.h"
 #include "SdlDevice.h"
@@ -107,11 +108,76 @@ struct Renderer::Impl {
     void beginCopy(SDL_Texture* tex);
     void joinRun(SDL_Texture* tex);
     Area drawArea() const;
+    Area cutArea() const;
     void applyClip();
     void snapUpright(Vec2* px) const;
     bool copyTurnedQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX, bool flipY);
     bool copyUprightQuad(Texture2D* tex, const Rect& src, const Vec2* px, Color4B tint, bool flipX, bool flipY);
     bool scaleThroughScratch(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, Color4B tint);
+    void drawQuadNow(Texture2D* tex, const Rect& src, const Size& contentSize, const AffineTransform& toWorld,
+                     Color4B tint, bool flipX, bool flipY, bool rotated);
+    void drawSolidRectNow(const Rect& rect, const AffineTransform& toWorld, Color4B color);
+    void drawTrianglesNow(SDL_Texture* sdlTex, const Vec2* pos, const Vec2* uv, size_t count,
+                          const AffineTransform& toWorld, Color4B tint);
+
+    // ---- the kept picture: what is drawn from the frame's start to the end of a kept section,
+    // written down as it is drawn and kept in a picture of the output between frames.
+    struct Op {
+        enum Kind : uint8_t { Clear, Quad, Solid, Tris, PushClip, PopClip };
+        Kind kind = Quad;
+        BlendMode blend = BlendMode::Normal;
+        bool flipX = false, flipY = false, rotated = false;
+        // Its pixels under a clip that cuts it are not those it shows uncut (SDL's own scaled,
+        // mirrored, turned or rasterised copies): it is drawn again whole or not at all.
+        bool sensitive = false;
+        // A big scaled picture: a part of it drawn again starts and ends where its texel and
+        // pixel edges meet (`cut`: its snapped pixels; `texelsW/H`: its texels).
+        bool snaps = false;
+        Area cut{0, 0, 0, 0};
+        int texelsW = 0, texelsH = 0;
+        Ptr<Texture2D> tex;  // held so that no other picture can take its address meanwhile
+        SDL_Texture* native = nullptr;
+        Rect src;
+        Size size;
+        AffineTransform toWorld;
+        Color4B tint;
+        Rect rect;  // Solid: the rect in content space; PushClip: design points
+        int first = 0, count = 0;  // Tris: its vertices in the list's pos/uv
+        Area box{0, 0, 0, 0};      // the output pixels it may touch
+    };
+    struct OpList {
+        std::vector<Op> ops;
+        std::vector<Vec2> pos, uv;
+        std::vector<size_t> openClips;  // while written: the clips pushed and not yet popped
+        void clear() {
+            ops.clear();
+            pos.clear();
+            uv.clear();
+            openClips.clear();
+        }
+    };
+    static bool sameOp(const OpList& la, const Op& a, const OpList& lb, const Op& b);
+    Area boxOf(const Vec2* px, int n) const;
+    bool writeOp(Op&& op);  // false when it shows nothing
+    void replay(const OpList& l, const Op& op, const Area* damage);
+    void beginKept();
+    void endKept();
+    void dropHeldBack();
+    bool damageBetween(const OpList& before, const OpList& now, std::vector<Area>& out) const;
+    void repairKept(const std::vector<Area>& damage);
+    bool makeKept();
+    bool targets_ = false;      // the device draws into pictures
+    bool keeping_ = true;       // the owner's choice (tests draw both ways)
+    bool logging_ = false;      // this frame's draws are being written down
+    bool deferring_ = false;    // inside the kept section: written down, not yet drawn
+    bool sectionSeen_ = false;  // a frame had a kept section: log the next one
+    bool keptValid_ = false;    // kept_ holds what `keptOps_` draws
+    bool logAborted_ = false;
+    size_t sectionStart_ = 0;  // the first op of the kept section in log_
+    OpList log_, keptOps_, lastOps_;
+    SDL_Texture* kept_ = nullptr;
+    int keptW_ = 0, keptH_ = 0;
+    std::vector<Vec2> cornerPx_;
     SDL_Renderer* sdl_;
     bool software_ = false;  // SDL's software renderer: upright and turned quads go out as copies
     Size design_;
@@ -130,6 +196,10 @@ struct Renderer::Impl {
     std::vector<int> idx_;
     std::vector<Vec2> triPx_;
     std::vector<PixelRect> clips_;  // pixels, already intersected with their parents
+    // While the kept picture is mended: the same clips without the part being mended, which
+    // is where copies are cut, so that each is cut (and scaled) as a whole draw cuts it.
+    std::vector<PixelRect> cutClips_;
+    bool repairing_ = false;
     // Render targets that scaled copies are stretched into before being blended (software
     // path), one per texel format, grown as needed.
     struct Scratch { unsigned format; int w, h; SDL_Texture* tex; };
@@ -141,11 +211,14 @@ Renderer::Impl::Impl(SDL_Renderer* sdl, Size designSize) : sdl_(sdl), design_(de
     if (sdl_) SDL_GetRendererOutputSize(sdl_, &w, &h);
     SDL_RendererInfo info;
     if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Without pictures to draw into, every frame is drawn whole as before.
+    targets_ = sdl_ && SDL_RenderTargetSupported(sdl_) && std::getenv("SMOKESTACK_NO_KEPT_FRAME") == nullptr;
     setOutputSize(w, h);
 }
 
 Renderer::Impl::~Impl() {
     for (Scratch& sc : scratch_) SDL_DestroyTexture(sc.tex);
+    if (kept_) SDL_DestroyTexture(kept_);
 }
 
 void Renderer::Impl::setOutputSize(int pixelWidth, int pixelHeight) {
@@ -178,8 +251,20 @@ void Renderer::Impl::beginFrame(Color4B clear) {
     blend_ = batchBlend_ = BlendMode::Normal;
     inRun_ = false;
     clips_.clear();
+    log_.clear();
+    deferring_ = false;
+    logAborted_ = false;
     if (!sdl_) return;
     updateOutputSize();
+    logging_ = targets_ && keeping_ && sectionSeen_;
+    if (keeping_) sectionSeen_ = false;  // a whole frame drawn to compare leaves the picture be
+    if (logging_) {
+        Op op;
+        op.kind = Op::Clear;
+        op.tint = clear;
+        op.box = {0, 0, outW_, outH_};
+        log_.ops.push_back(std::move(op));
+    }
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(sdl_);
@@ -249,6 +334,55 @@ void Renderer::Impl::joinRun(SDL_Texture* tex) {
 
 void Renderer::Impl::drawQuad(Texture2D* tex, const Rect& src, const Size& contentSize, const AffineTransform& toWorld,
                               Color4B tint, bool flipX, bool flipY, bool rotated) {
+    if (logging_ && sdl_ && tex && tint.a != 0) {
+        Op op;
+        op.kind = Op::Quad;
+        op.flipX = flipX;
+        op.flipY = flipY;
+        op.rotated = rotated;
+        op.src = src;
+        op.size = contentSize;
+        op.toWorld = toWorld;
+        op.tint = tint;
+        const float w = contentSize.width, h = contentSize.height;
+        const Vec2 corner[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+        Vec2 px[4];
+        for (int i = 0; i < 4; ++i) px[i] = designToPixels(toWorld.apply(corner[i]));
+        op.box = boxOf(px, 4);
+        if (software_) {
+            const bool upright = px[0].y == px[1].y && px[0].x == px[3].x;
+            const bool wholeTexels = src.origin.x == std::floor(src.origin.x) && src.origin.y == std::floor(src.origin.y) &&
+                                     src.size.width == std::floor(src.size.width) &&
+                                     src.size.height == std::floor(src.size.height);
+            const float pw = std::fabs(px[1].x - px[0].x), ph = std::fabs(px[3].y - px[0].y);
+            const bool scaled = std::fabs(pw - src.size.width) > 0.5f || std::fabs(ph - src.size.height) > 0.5f;
+            const bool huge = pw > float(outW_ + kScratchMargin) || ph > float(outH_ + kScratchMargin);
+            op.sensitive = rotated || flipX || flipY || !upright || !wholeTexels || (px[1].x < px[0].x) ||
+                           (px[3].y > px[0].y);
+            if (!op.sensitive && scaled && huge) {
+                // Scaled through the scratch only once cut down: a part drawn again must be cut
+                // where its texel and pixel edges meet, as at the output's edges.
+                op.cut = {int(std::round(std::min(px[0].x, px[1].x))), int(std::round(std::min(px[0].y, px[3].y))),
+                          int(std::round(std::max(px[0].x, px[1].x))), int(std::round(std::max(px[0].y, px[3].y)))};
+                op.texelsW = int(src.size.width);
+                op.texelsH = int(src.size.height);
+                const Cut cx = cutAxis(op.cut.x0, op.cut.x1 - op.cut.x0, op.texelsW, 0, outW_);
+                const Cut cy = cutAxis(op.cut.y0, op.cut.y1 - op.cut.y0, op.texelsH, 0, outH_);
+                // Too big for the scratch even cut to the output: SDL scales it, and only whole.
+                op.sensitive = cx.pixels > outW_ + kScratchMargin || cy.pixels > outH_ + kScratchMargin;
+                op.snaps = !op.sensitive;
+            }
+        }
+        op.tex = tex;
+        // The picture is asked for only once it is known to show.
+        if (op.box.x1 > op.box.x0 && op.box.y1 > op.box.y0) op.native = sdlTexture(tex);
+        if (!op.native || !writeOp(std::move(op)) || deferring_) return;
+    }
+    drawQuadNow(tex, src, contentSize, toWorld, tint, flipX, flipY, rotated);
+}
+
+void Renderer::Impl::drawQuadNow(Texture2D* tex, const Rect& src, const Size& contentSize,
+                                 const AffineTransform& toWorld, Color4B tint, bool flipX, bool flipY, bool rotated) {
     if (!sdl_ || !tex || !sdlTexture(tex) || tint.a == 0) return;
     const float w = contentSize.width, h = contentSize.height;
     // Corners bottom-left, bottom-right, top-right, top-left (content space, y up).
@@ -336,7 +470,7 @@ bool Renderer::Impl::copyUprightQuad(Texture2D* tex, const Rect& src, const Vec2
     const int x0 = int(std::min(px[0].x, px[1].x)), x1 = int(std::max(px[0].x, px[1].x));
     const int y0 = int(std::min(px[0].y, px[3].y)), y1 = int(std::max(px[0].y, px[3].y));
     const bool mirrorX = flipX != (px[1].x < px[0].x), mirrorY = flipY != (px[3].y > px[0].y);
-    const Area area = drawArea();
+    const Area area = cutArea();
     const Cut cx = cutAxis(x0, x1 - x0, sw, area.x0, area.x1);
     const Cut cy = cutAxis(y0, y1 - y0, sh, area.y0, area.y1);
     if (cx.texels <= 0 || cy.texels <= 0 || cx.pixels <= 0 || cy.pixels <= 0) {
@@ -393,7 +527,8 @@ bool Renderer::Impl::copyUprightQuad(Texture2D* tex, const Rect& src, const Vec2
 // rect cuts it). False when no scratch target can be had.
 bool Renderer::Impl::scaleThroughScratch(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, Color4B tint) {
     Uint32 format = 0;
-    if (SDL_GetRenderTarget(sdl_) || SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0) return false;
+    SDL_Texture* target = SDL_GetRenderTarget(sdl_);  // the output, or the kept picture
+    if ((target && target != kept_) || SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0) return false;
     if (dst.w > outW_ + kScratchMargin || dst.h > outH_ + kScratchMargin) return false;
     // The stretch is a plain one only between pictures of one format.
     auto sc = std::find_if(scratch_.begin(), scratch_.end(), [&](const Scratch& x) { return x.format == format; });
@@ -416,7 +551,8 @@ bool Renderer::Impl::scaleThroughScratch(SDL_Texture* tex, const SDL_Rect& src, 
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     SDL_RenderCopy(sdl_, tex, &src, &inner);
-    SDL_SetRenderTarget(sdl_, nullptr);  // brings back the output's viewport and clip rect
+    SDL_SetRenderTarget(sdl_, target);  // brings back the output's viewport and clip rect
+    if (target) applyClip();            // a picture's it does not
     SDL_SetTextureBlendMode(tex, toSdl(blend_));
     SDL_SetTextureBlendMode(sc->tex, toSdl(blend_));
     SDL_SetTextureColorMod(sc->tex, tint.r, tint.g, tint.b);
@@ -432,6 +568,26 @@ void Renderer::Impl::drawQuadPart(Texture2D* tex, const Rect& src, const Rect& d
 }
 
 void Renderer::Impl::drawSolidRect(const Rect& rect, const AffineTransform& toWorld, Color4B color) {
+    if (logging_ && sdl_ && color.a != 0) {
+        Op op;
+        op.kind = Op::Solid;
+        op.rect = rect;
+        op.toWorld = toWorld;
+        op.tint = color;
+        const Vec2 corner[4] = {{rect.getMinX(), rect.getMinY()},
+                                {rect.getMaxX(), rect.getMinY()},
+                                {rect.getMaxX(), rect.getMaxY()},
+                                {rect.getMinX(), rect.getMaxY()}};
+        Vec2 px[4];
+        for (int i = 0; i < 4; ++i) px[i] = designToPixels(toWorld.apply(corner[i]));
+        op.box = boxOf(px, 4);
+        op.sensitive = software_ && !(px[0].y == px[1].y && px[0].x == px[3].x);
+        if (!writeOp(std::move(op)) || deferring_) return;
+    }
+    drawSolidRectNow(rect, toWorld, color);
+}
+
+void Renderer::Impl::drawSolidRectNow(const Rect& rect, const AffineTransform& toWorld, Color4B color) {
     if (!sdl_ || color.a == 0) return;
     const Vec2 corner[4] = {{rect.getMinX(), rect.getMinY()},
                             {rect.getMaxX(), rect.getMinY()},
@@ -458,6 +614,32 @@ void Renderer::Impl::drawTriangles(Texture2D* tex, const std::vector<Vec2>& pos,
     SDL_Texture* sdlTex = tex ? sdlTexture(tex) : nullptr;
     if (tex && (!sdlTex || uv.size() < pos.size())) return;
     const size_t n = pos.size() - pos.size() % 3;
+    if (logging_) {
+        Op op;
+        op.kind = Op::Tris;
+        op.tex = tex;
+        op.native = sdlTex;
+        op.toWorld = toWorld;
+        op.tint = tint;
+        op.sensitive = software_;
+        OpList& l = log_;
+        op.first = int(l.pos.size());
+        op.count = int(n);
+        cornerPx_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            l.pos.push_back(pos[i]);
+            if (sdlTex) l.uv.push_back(uv[i]);
+            cornerPx_[i] = designToPixels(toWorld.apply(pos[i]));
+        }
+        op.box = boxOf(cornerPx_.data(), int(n));
+        if (!writeOp(std::move(op)) || deferring_) return;
+    }
+    drawTrianglesNow(sdlTex, pos.data(), sdlTex ? uv.data() : nullptr, n, toWorld, tint);
+}
+
+void Renderer::Impl::drawTrianglesNow(SDL_Texture* sdlTex, const Vec2* pos, const Vec2* uv, size_t n,
+                                      const AffineTransform& toWorld, Color4B tint) {
+    if (!sdl_ || tint.a == 0 || n < 3) return;
     std::vector<Vec2>& px = triPx_;
     px.resize(n);
     for (size_t i = 0; i < n; ++i) px[i] = designToPixels(toWorld.apply(pos[i]));
@@ -506,6 +688,14 @@ Renderer::Impl::Area Renderer::Impl::drawArea() const {
     return {x0, y0, std::max(x0, int(std::lround(c.x1))), std::max(y0, int(std::lround(c.y1)))};
 }
 
+Renderer::Impl::Area Renderer::Impl::cutArea() const {
+    if (!repairing_) return drawArea();
+    if (cutClips_.empty()) return {0, 0, outW_, outH_};
+    const PixelRect& c = cutClips_.back();
+    const int x0 = int(std::lround(c.x0)), y0 = int(std::lround(c.y0));
+    return {x0, y0, std::max(x0, int(std::lround(c.x1))), std::max(y0, int(std::lround(c.y1)))};
+}
+
 void Renderer::Impl::applyClip() {
     inRun_ = false;
     if (clips_.empty()) {
@@ -520,6 +710,17 @@ void Renderer::Impl::applyClip() {
 }
 
 void Renderer::Impl::pushClip(const Rect& designRect) {
+    if (logging_) {
+        Op op;
+        op.kind = Op::PushClip;
+        op.rect = designRect;
+        const Vec2 c[2] = {designToPixels(Vec2(designRect.getMinX(), designRect.getMaxY())),
+                           designToPixels(Vec2(designRect.getMaxX(), designRect.getMinY()))};
+        op.box = boxOf(c, 2);
+        log_.openClips.push_back(log_.ops.size());
+        log_.ops.push_back(std::move(op));
+        if (deferring_) return;
+    }
     flush();
     Vec2 a = designToPixels(Vec2(designRect.getMinX(), designRect.getMaxY()));
     Vec2 b = designToPixels(Vec2(designRect.getMaxX(), designRect.getMinY()));
@@ -528,19 +729,48 @@ void Renderer::Impl::pushClip(const Rect& designRect) {
     c.x0 = std::max(c.x0, outer.x0);
     c.y0 = std::max(c.y0, outer.y0);
     c.x1 = std::max(c.x0, std::min(c.x1, outer.x1));
+    if (repairing_) {
+        PixelRect cc{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        const PixelRect o = cutClips_.empty() ? PixelRect{0, 0, float(outW_), float(outH_)} : cutClips_.back();
+        cc.x0 = std::max(cc.x0, o.x0);
+        cc.y0 = std::max(cc.y0, o.y0);
+        cc.x1 = std::max(cc.x0, std::min(cc.x1, o.x1));
+        cc.y1 = std::max(cc.y0, std::min(cc.y1, o.y1));
+        cutClips_.push_back(cc);
+    }
     c.y1 = std::max(c.y0, std::min(c.y1, outer.y1));
     clips_.push_back(c);
     if (sdl_) applyClip();
 }
 
 void Renderer::Impl::popClip() {
+    if (logging_ && !log_.openClips.empty()) {
+        Op op;
+        op.kind = Op::PopClip;
+        op.box = log_.ops[log_.openClips.back()].box;
+        log_.openClips.pop_back();
+        log_.ops.push_back(std::move(op));
+        if (deferring_) return;
+    }
     if (clips_.empty()) return;
     flush();
     clips_.pop_back();
+    if (repairing_ && !cutClips_.empty()) cutClips_.pop_back();
     if (sdl_) applyClip();
 }
 
+void Renderer::Impl::dropHeldBack() {
+    // A section never ended: what it held back goes out as it would have.
+    if (deferring_) {
+        deferring_ = false;
+        keptValid_ = false;
+        for (size_t i = sectionStart_; i < log_.ops.size(); ++i) replay(log_, log_.ops[i], nullptr);
+    }
+    logging_ = false;
+}
+
 void Renderer::Impl::endFrame() {
+    if (sdl_) dropHeldBack();
     flush();
     if (!sdl_) return;
     if (!clips_.empty()) {
@@ -549,6 +779,278 @@ void Renderer::Impl::endFrame() {
     }
     // The software renderer writes the surface only when its command queue runs.
     SDL_RenderFlush(sdl_);
+}
+
+
+// ---------------------------------------------------------------- the kept picture
+//
+// A frame of the town draws the same ground and buildings as the one before, give or take a
+// few pictures that move. So everything drawn from the frame's start to the end of the kept
+// section (the map layer) is written down as it is drawn; at the section's end the list is
+// set against the one the kept picture was drawn from. Only the output pixels under what
+// changed are drawn again, into the kept picture, from the list (every op that touches them,
+// in order, clipped to them), and the picture then goes onto the output in one opaque copy.
+// The same draws on the same pixels give the same bits, so the frame is the one a whole
+// draw gives. When most of the output changes (a pan, a zoom), the section is drawn straight
+// to the output; once the list holds still for a frame the picture is drawn again whole.
+
+namespace {
+constexpr size_t kMaxLoggedOps = 20000;  // past this a frame is drawn whole, as before
+// Above this share of the output the changed parts are drawn whole instead.
+constexpr double kRepairShare = 0.5;
+}  // namespace
+
+Renderer::Impl::Area Renderer::Impl::boxOf(const Vec2* px, int n) const {
+    float minX = px[0].x, maxX = px[0].x, minY = px[0].y, maxY = px[0].y;
+    for (int i = 0; i < n; ++i) {
+        if (std::isnan(px[i].x) || std::isnan(px[i].y)) return {0, 0, 0, 0};
+        minX = std::min(minX, px[i].x);
+        maxX = std::max(maxX, px[i].x);
+        minY = std::min(minY, px[i].y);
+        maxY = std::max(maxY, px[i].y);
+    }
+    // Two pixels of slack: snapped edges, rounded turns, part texels at cuts.
+    auto lo = [](float v, int limit) { return int(std::clamp(std::floor(v) - 2.0f, 0.0f, float(limit))); };
+    auto hi = [](float v, int limit) { return int(std::clamp(std::ceil(v) + 2.0f, 0.0f, float(limit))); };
+    Area a{lo(minX, outW_), lo(minY, outH_), hi(maxX, outW_), hi(maxY, outH_)};
+    if (a.x1 <= a.x0 || a.y1 <= a.y0) return {0, 0, 0, 0};
+    return a;
+}
+
+bool Renderer::Impl::writeOp(Op&& op) {
+    if (op.box.x1 <= op.box.x0 || op.box.y1 <= op.box.y0) return false;
+    if (log_.ops.size() >= kMaxLoggedOps) {
+        logAborted_ = true;
+        logging_ = false;
+        if (deferring_) {
+            // Too much to keep: what was held back goes out now, and the rest straight.
+            deferring_ = false;
+            keptValid_ = false;
+            lastOps_.clear();
+            for (size_t i = sectionStart_; i < log_.ops.size(); ++i) replay(log_, log_.ops[i], nullptr);
+        }
+        return true;
+    }
+    op.blend = blend_;
+    log_.ops.push_back(std::move(op));
+    return true;
+}
+
+bool Renderer::Impl::sameOp(const OpList& la, const Op& a, const OpList& lb, const Op& b) {
+    auto sameT = [](const AffineTransform& x, const AffineTransform& y) {
+        return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+    };
+    auto sameR = [](const Rect& x, const Rect& y) { return x.origin.x == y.origin.x && x.origin.y == y.origin.y && x.size == y.size; };
+    if (a.kind != b.kind || a.blend != b.blend || a.flipX != b.flipX || a.flipY != b.flipY || a.rotated != b.rotated ||
+        a.tex.get() != b.tex.get() || a.native != b.native || !sameR(a.src, b.src) || a.size != b.size ||
+        !sameT(a.toWorld, b.toWorld) || !(a.tint == b.tint) || !sameR(a.rect, b.rect) || a.count != b.count)
+        return false;
+    if (a.kind != Op::Tris) return true;
+    for (int i = 0; i < a.count; ++i) {
+        const Vec2 &p = la.pos[size_t(a.first + i)], &q = lb.pos[size_t(b.first + i)];
+        if (p.x != q.x || p.y != q.y) return false;
+        if (a.native) {
+            const Vec2 &u = la.uv[size_t(a.first + i)], &v = lb.uv[size_t(b.first + i)];
+            if (u.x != v.x || u.y != v.y) return false;
+        }
+    }
+    return true;
+}
+
+// The output pixels whose picture differs between two lists; false when the lists differ
+// too much to be worth it (the caller then draws whole).
+bool Renderer::Impl::damageBetween(const OpList& before, const OpList& now, std::vector<Area>& out) const {
+    out.clear();
+    const auto& a = before.ops;
+    const auto& b = now.ops;
+    size_t head = 0;
+    while (head < a.size() && head < b.size() && sameOp(before, a[head], now, b[head])) ++head;
+    size_t tail = 0;
+    while (tail < a.size() - head && tail < b.size() - head &&
+           sameOp(before, a[a.size() - 1 - tail], now, b[b.size() - 1 - tail]))
+        ++tail;
+    const size_t na = a.size() - head - tail, nb = b.size() - head - tail;
+    auto add = [&](const Area& r) {
+        if (r.x1 > r.x0 && r.y1 > r.y0) out.push_back(r);
+    };
+    if (na == nb) {
+        for (size_t i = 0; i < na; ++i)
+            if (!sameOp(before, a[head + i], now, b[head + i])) {
+                add(a[head + i].box);
+                add(b[head + i].box);
+            }
+    } else {
+        for (size_t i = 0; i < na; ++i) add(a[head + i].box);
+        for (size_t i = 0; i < nb; ++i) add(b[head + i].box);
+    }
+    auto meets = [](const Area& p, const Area& q) { return p.x0 < q.x1 && q.x0 < p.x1 && p.y0 < q.y1 && q.y0 < p.y1; };
+    auto join = [](Area& p, const Area& q) {
+        p = {std::min(p.x0, q.x0), std::min(p.y0, q.y0), std::max(p.x1, q.x1), std::max(p.y1, q.y1)};
+    };
+    // Overlapping parts become one; a part that cuts through an op that must be drawn whole
+    // takes all of it in. Repeated until nothing moves.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (size_t i = 0; i < out.size(); ++i)
+            for (size_t j = i + 1; j < out.size(); ++j)
+                if (meets(out[i], out[j])) {
+                    join(out[i], out[j]);
+                    out.erase(out.begin() + long(j));
+                    moved = true;
+                    --j;
+                }
+        for (Area& r : out)
+            for (const Op& op : b) {
+                if (!meets(r, op.box) || (r.x0 <= op.box.x0 && r.y0 <= op.box.y0 && r.x1 >= op.box.x1 && r.y1 >= op.box.y1))
+                    continue;
+                if (op.sensitive) {
+                    join(r, op.box);
+                    moved = true;
+                }
+            }
+        double area = 0;
+        for (const Area& r : out) area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
+        if (area > kRepairShare * double(outW_) * double(outH_)) return false;
+    }
+    return true;
+}
+
+void Renderer::Impl::replay(const OpList& l, const Op& op, const Area* damage) {
+    const BlendMode current = blend_;
+    blend_ = op.blend;
+    switch (op.kind) {
+    case Op::Clear:
+        flush();
+        SDL_SetRenderDrawColor(sdl_, op.tint.r, op.tint.g, op.tint.b, op.tint.a);
+        if (damage) {
+            // A clear ignores the clip rect; an unblended fill gives the same bits within it.
+            const SDL_Rect r{damage->x0, damage->y0, damage->x1 - damage->x0, damage->y1 - damage->y0};
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(sdl_, &r);
+        } else {
+            SDL_RenderClear(sdl_);
+        }
+        break;
+    case Op::Quad:
+        drawQuadNow(op.tex.get(), op.src, op.size, op.toWorld, op.tint, op.flipX, op.flipY, op.rotated);
+        break;
+    case Op::Solid:
+        drawSolidRectNow(op.rect, op.toWorld, op.tint);
+        break;
+    case Op::Tris:
+        drawTrianglesNow(op.native, &l.pos[size_t(op.first)], op.native ? &l.uv[size_t(op.first)] : nullptr,
+                         size_t(op.count), op.toWorld, op.tint);
+        break;
+    case Op::PushClip:
+        pushClip(op.rect);
+        break;
+    case Op::PopClip:
+        popClip();
+        break;
+    }
+    blend_ = current;
+}
+
+bool Renderer::Impl::makeKept() {
+    if (kept_ && keptW_ == outW_ && keptH_ == outH_) return true;
+    if (kept_) SDL_DestroyTexture(kept_);
+    keptValid_ = false;
+    kept_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW_, outH_);
+    if (!kept_) {
+        targets_ = false;  // the device said no: draw every frame whole from now on
+        return false;
+    }
+    SDL_SetTextureScaleMode(kept_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+    keptW_ = outW_;
+    keptH_ = outH_;
+    return true;
+}
+
+// Draws `log_` into the kept picture where `damage` says (everywhere when empty).
+void Renderer::Impl::repairKept(const std::vector<Area>& damage) {
+    flush();
+    if (SDL_SetRenderTarget(sdl_, kept_) != 0) {
+        targets_ = false;
+        keptValid_ = false;
+        return;
+    }
+    logging_ = false;
+    auto replayAll = [&](const Area* d) {
+        for (const Op& op : log_.ops) {
+            const bool clipOp = op.kind == Op::PushClip || op.kind == Op::PopClip;
+            if (d && !clipOp && !(op.box.x0 < d->x1 && d->x0 < op.box.x1 && op.box.y0 < d->y1 && d->y0 < op.box.y1))
+                continue;
+            replay(log_, op, d);
+        }
+        flush();
+        clips_.clear();
+    };
+    if (damage.empty()) {
+        clips_.clear();
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        replayAll(nullptr);
+    } else {
+        repairing_ = true;
+        for (const Area& d : damage) {
+            clips_.assign(1, PixelRect{float(d.x0), float(d.y0), float(d.x1), float(d.y1)});
+            cutClips_.clear();
+            applyClip();
+            replayAll(&d);
+        }
+        repairing_ = false;
+        cutClips_.clear();
+    }
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    inRun_ = false;
+}
+
+void Renderer::Impl::beginKept() {
+    if (!targets_ || !keeping_ || !sdl_) return;
+    if (!logging_ || deferring_ || !clips_.empty() || !log_.openClips.empty() || logAborted_) {
+        sectionSeen_ = !logAborted_;  // the next frame writes its draws down from the start
+        return;
+    }
+    flush();
+    deferring_ = true;
+    sectionStart_ = log_.ops.size();
+}
+
+void Renderer::Impl::endKept() {
+    if (!deferring_) {
+        if (logging_) logging_ = false;
+        return;
+    }
+    deferring_ = false;
+    logging_ = false;
+    sectionSeen_ = true;
+    std::vector<Area> damage;
+    bool drawn = false;
+    if (makeKept()) {
+        if (keptValid_ && damageBetween(keptOps_, log_, damage)) {
+            if (!damage.empty()) repairKept(damage);
+            drawn = targets_;
+        } else if (damageBetween(lastOps_, log_, damage)) {
+            // Held still for a frame: worth drawing whole into the picture.
+            damage.clear();
+            repairKept(damage);
+            drawn = targets_;
+        }
+    }
+    if (drawn) {
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(sdl_, kept_, nullptr, nullptr);
+        keptValid_ = true;
+        std::swap(keptOps_, log_);
+        lastOps_.clear();
+    } else {
+        // Drawn straight: what the section held back goes out now, after what was drawn before it.
+        keptValid_ = false;
+        for (size_t i = sectionStart_; i < log_.ops.size(); ++i) replay(log_, log_.ops[i], nullptr);
+        std::swap(lastOps_, log_);
+    }
+    log_.clear();
 }
 
 // ---------------------------------------------------------------- the public face
@@ -583,6 +1085,10 @@ BlendMode Renderer::getBlendMode() const { return impl_->blend_; }
 void Renderer::pushClip(const Rect& designRect) { impl_->pushClip(designRect); }
 void Renderer::popClip() { impl_->popClip(); }
 void Renderer::flush() { impl_->flush(); }
+void Renderer::beginKeptSection() { impl_->beginKept(); }
+void Renderer::endKeptSection() { impl_->endKept(); }
+void Renderer::setFrameKeeping(bool on) { impl_->keeping_ = on; }
+bool Renderer::keepsFrames() const { return impl_->keeping_ && impl_->targets_; }
 void Renderer::endFrame() { impl_->endFrame(); }
 const RenderStats& Renderer::stats() const { return impl_->stats_; }
 

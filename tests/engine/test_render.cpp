@@ -705,6 +705,143 @@ TEST_F(RenderTest, TexturesSurviveTheRendererGoingAway) {
     EXPECT_EQ(stats().quads, 0);
 }
 
+
+// ---------------------------------------------------------------- the kept picture
+
+// A node drawn as a kept section, as the map layer is.
+class KeptNode : public Node {
+public:
+    void visit(Renderer& r, const AffineTransform& t, uint8_t op, const Color3B& c) override {
+        r.beginKeptSection();
+        Node::visit(r, t, op, c);
+        r.endKeptSection();
+    }
+};
+
+// A picture with soft edges and a see-through middle, so that what lies below shows and
+// neighbouring copies blend into each other.
+Ptr<Texture2D> softPicture(int w, int h, Uint8 r, Uint8 g, Uint8 b, bool hollow) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float d = std::abs(x + 0.5f - w / 2.0f) / (w / 2.0f) + std::abs(y + 0.5f - h / 2.0f) / (h / 2.0f);
+            int a = d > 1 ? 0 : d > 0.9f ? int(255 * (1 - d) * 10) : 255;
+            if (hollow) a = d < 0.6f ? 0 : std::min(255, int((d - 0.6f) * 600));
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                SDL_MapRGBA(s->format, Uint8(r + (x * 7 + y * 3) % 40), Uint8(g + (x ^ y) % 32), b, Uint8(a));
+        }
+    Ptr<Texture2D> t = textureFromSurface(s, "soft");
+    SDL_FreeSurface(s);
+    return t;
+}
+
+class KeptFrameTest : public RenderTest, public ::testing::WithParamInterface<float> {
+protected:
+    std::vector<Uint32> screen() {
+        std::vector<Uint32> px(1280 * 720);
+        SDL_RenderReadPixels(sdlRenderer(dir->getBackend()), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 1280 * 4);
+        return px;
+    }
+    // This frame drawn from the kept picture, then drawn whole: the two must be the same bits.
+    ::testing::AssertionResult keptIsWhole() {
+        Renderer* r = dir->getRenderer();
+        r->setFrameKeeping(true);
+        dir->drawScene();
+        keptQuads = r->stats().quads;
+        const std::vector<Uint32> kept = screen();
+        r->setFrameKeeping(false);
+        dir->drawScene();
+        r->setFrameKeeping(true);
+        return samePixels(kept, screen());
+    }
+    int keptQuads = 0;
+};
+
+TEST_P(KeptFrameTest, EveryFrameIsTheOneAWholeDrawGives) {
+    const float zoom = GetParam();
+    ASSERT_TRUE(dir->getRenderer()->keepsFrames());
+    rect(Color4B(84, 102, 0, 255), 0, 0, 1280, 720);  // drawn before the section, as the town's background
+    auto kept = make<KeptNode>();
+    scene->addChild(kept);
+    auto map = Node::create();
+    map->setScale(zoom);
+    map->setPosition(-313.25f, -97.5f);
+    kept->addChild(map);
+    Ptr<Texture2D> tile = softPicture(96, 48, 90, 160, 60, false), house = softPicture(120, 110, 200, 90, 80, false);
+    Ptr<Texture2D> frame = softPicture(1600, 900, 40, 120, 50, true);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 30; ++x) {
+            auto t = Sprite::createWithTexture(tile);
+            t->setPosition(x * 96 + (y % 2) * 48, y * 24);
+            map->addChild(t);
+        }
+    std::vector<Sprite*> houses;
+    for (int k = 0; k < 24; ++k) {
+        auto h = Sprite::createWithTexture(house);
+        h->setPosition(150 + (k % 6) * 230, 150 + (k / 6) * 190);
+        h->setFlippedX(k % 5 == 2);
+        if (k % 7 == 3) h->setRotation(30);
+        map->addChild(h, 1);
+        houses.push_back(h);
+    }
+    auto border = Sprite::createWithTexture(frame);
+    border->setScale(2.0f);
+    border->setPosition(1000, 500);
+    map->addChild(border, 2);
+    auto cloud = Sprite::createWithTexture(house);  // after the section: drawn every frame
+    cloud->setOpacity(150);
+    scene->addChild(cloud);
+
+    // Each step changes something, then the frame is drawn both ways.
+    const std::vector<std::pair<const char*, std::function<void(int)>>> steps = {
+        {"nothing", [](int) {}},
+        {"a house moves", [&](int i) { houses[5]->setPosition(houses[5]->getPosition() + Vec2(3.0f + i, -2)); }},
+        {"a mirrored house moves", [&](int) { houses[2]->setPosition(houses[2]->getPosition() + Vec2(-7, 1)); }},
+        {"a turned house turns", [&](int i) { houses[3]->setRotation(30.0f + 5 * i); }},
+        {"a house fades", [&](int i) { houses[9]->setOpacity(Uint8(200 - 30 * i)); }},
+        {"a house goes", [&](int) { houses[14]->setVisible(!houses[14]->isVisible()); }},
+        {"a house is added", [&](int i) {
+             auto h = Sprite::createWithTexture(house);
+             h->setPosition(400 + 40 * i, 300);
+             map->addChild(h, 1);
+         }},
+        {"a tile under the frame changes", [&](int i) { map->getChildren()[size_t(40 + i)]->setColor(Color3B(200, 100, 100)); }},
+        {"the cloud moves", [&](int i) { cloud->setPosition(200 + 50 * i, 400); }},
+        {"the map pans by whole pixels", [&](int) { map->setPosition(map->getPosition() + Vec2(16, -8)); }},
+        {"the map pans by a fraction", [&](int) { map->setPosition(map->getPosition() + Vec2(0.5f, 0.25f)); }},
+        {"the map zooms", [&](int i) { map->setScale(zoom * (1 + 0.01f * i)); }},
+    };
+    int steadyQuads = -1;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& [what, change] : steps) {
+            change(round);
+            EXPECT_TRUE(keptIsWhole()) << what << ", round " << round;
+            // And once more, unchanged: the frame after a change mends the picture.
+            EXPECT_TRUE(keptIsWhole()) << what << " (held still), round " << round;
+            if (std::string(what) == "nothing" && round > 0) steadyQuads = keptQuads;
+        }
+    // A frame like the one before draws nothing of the section again: only the background
+    // before it and the cloud after it.
+    EXPECT_EQ(steadyQuads, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, KeptFrameTest, ::testing::Values(0.7f, 0.83f, 1.0f, 1.27f, 1.5f));
+
+TEST_F(RenderTest, FramesAreDrawnWholeWhenKeepingIsOff) {
+    auto kept = make<KeptNode>();
+    scene->addChild(kept);
+    auto a = LayerColor::create(kRed, 100, 100);
+    kept->addChild(a);
+    Renderer* r = dir->getRenderer();
+    r->setFrameKeeping(false);
+    EXPECT_FALSE(r->keepsFrames());
+    for (int i = 0; i < 3; ++i) {
+        dir->drawScene();
+        EXPECT_EQ(stats().quads, 1);
+        EXPECT_TRUE(near(at(50, 50), kRed));
+    }
+}
+
 // ---------------------------------------------------------------- the window backend
 
 class WindowBackendTest : public ::testing::Test {

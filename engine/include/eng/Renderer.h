@@ -62,6 +62,17 @@ public:
     void flush();
     void endFrame();
 
+    // Everything drawn from the frame's start to endKeptSection() is kept in a picture of the
+    // output between frames; a later frame draws again only the pixels under what changed
+    // and puts the picture on the output in one opaque copy. The frame is bit for bit the
+    // one a whole draw gives. One section a frame, not inside a clip; where the device cannot
+    // draw into pictures the frame is drawn whole.
+    void beginKeptSection();
+    void endKeptSection();
+    // On by default; off draws every frame whole (to compare the two).
+    void setFrameKeeping(bool on);
+    bool keepsFrames() const;
+
     const RenderStats& stats() const;
 
 private:
