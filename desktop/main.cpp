@@ -195,6 +195,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     director->setBackend(std::move(backend));
+    // The window draws only frames that changed; this brings back a frame drawn every 1/60 s.
+    if (const char* redraw = std::getenv("SMOKESTACK_REDRAW"); redraw && std::string(redraw) == "always")
+        director->setRedrawEveryFrame(true);
     eng::Audio::getInstance()->init(!opts.headless && !opts.mute);
 
     // Headless time stamps follow the game clock, starting from the real time now.

@@ -333,6 +333,11 @@ void WindowBackend::pollEvents(InputSink& sink) {
                     default: break;
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // The driver lost what was drawn (Direct3D does on a mode change).
+                if (sink.exposed) sink.exposed();
+                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -340,6 +345,11 @@ void WindowBackend::pollEvents(InputSink& sink) {
                             SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
                         }
                         reportSize(sink);
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        if (sink.exposed) sink.exposed();
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         // The finger cannot stay down while the window is away.

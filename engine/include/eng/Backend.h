@@ -24,6 +24,8 @@ struct InputSink {
     std::function<void()> backKey;
     std::function<void()> quit;
     std::function<void(int w, int h)> resized;
+    // The window's picture was lost or uncovered and must be drawn again, unchanged or not.
+    std::function<void()> exposed;
     std::function<void(bool)> focus;  // false: to background, true: back to foreground
 };
 
@@ -40,7 +42,9 @@ public:
     // Hands every input event that arrived since the last call to `sink`, in order, and
     // returns without waiting for more.
     virtual void pollEvents(InputSink& sink) = 0;
-    // Shows the frame just drawn on the device: the window flips, headless keeps it.
+    // Shows the frame just drawn on the device: the window flips, headless keeps it. The
+    // director may go on without presenting while nothing changes; the window must then keep
+    // showing the last frame presented, and report through `exposed` when it cannot.
     virtual void present() = 0;
     // Seconds since the backend started: wall clock for the window, stepped frames headless.
     virtual double now() const = 0;

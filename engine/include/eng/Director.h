@@ -1,6 +1,8 @@
 #pragma once
 // Runs the one scene: fixed 1/60 s frames, the design area stretched over the output
-// (exact fit), the scheduler, actions, touch dispatch and drawing.
+// (exact fit), the scheduler, actions, touch dispatch and drawing. The window loop steps
+// every frame but draws and presents only frames that differ from the one on screen.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,7 +44,10 @@ public:
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
     void setDisplayStats(bool) {}
-    void setClearColor(Color4B c) { clear_ = c; }
+    void setClearColor(Color4B c) {
+        clear_ = c;
+        redrawAsked_ = true;
+    }
 
     void runWithScene(Scene* scene);
     Scene* getRunningScene() const { return scene_; }
@@ -55,8 +60,25 @@ public:
 
     // One frame of exactly getAnimationInterval() seconds. Draws only when `draw` is true.
     void stepFrame(bool draw);
+    // Draws the scene and presents it, whatever changed.
     void drawScene();
-    // Real-time loop for the window: polls input, steps, draws, paces; returns on quit.
+    // Draws and presents the scene only when what it would draw differs from what the last
+    // drawIfChanged presented: a drawing node added, removed, moved, shown, hidden, tinted,
+    // faded, given another picture, frame or text, or a redraw asked for (input, the output
+    // resized or exposed, setNeedsRedraw). Sprites wholly off the output do not count.
+    // True when it drew.
+    bool drawIfChanged();
+    // For a change the scene's nodes do not show (pixels of a picture replaced in place, a
+    // property without a getter): the next drawIfChanged draws.
+    void setNeedsRedraw() { redrawAsked_ = true; }
+    // Makes drawIfChanged draw every time, as the window did before it compared frames
+    // (SMOKESTACK_REDRAW=always in the desktop build, for measuring and as a way out).
+    void setRedrawEveryFrame(bool always) { redrawAlways_ = always; }
+    // Frames presented by drawScene, through any caller.
+    unsigned long getPresentCount() const { return presents_; }
+    // Real-time loop for the window: polls input, steps the frames due, draws them when they
+    // changed (drawIfChanged), sleeps to the next frame's time; returns on quit. A backend
+    // that does not pace frames (headless) steps and draws one frame per turn, every turn.
     void mainLoop();
     void end() { quit_ = true; }
     bool isQuitting() const { return quit_; }
@@ -96,7 +118,13 @@ private:
     bool animating_ = true;
     bool quit_ = false;
     unsigned long frames_ = 0;
+    unsigned long presents_ = 0;
     Color4B clear_{0, 0, 0, 255};
+    // What the last drawIfChanged presented, as a fingerprint of the scene's drawing.
+    uint64_t shown_ = 0;
+    bool shownValid_ = false;
+    bool redrawAsked_ = true;
+    bool redrawAlways_ = false;
     std::vector<Ptr<Ref>> afterFrame_;
 };
 
