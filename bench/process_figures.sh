@@ -26,7 +26,7 @@ cat > "$WORK/shim.c" <<'EOF'
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
-static double total, lastTick, bytes; static long calls, presents;
+static double total, bytes; static long calls, presents;
 /* the decoded pixels: an SDL_Surface's pitch times its height (pitch at 24, h at 20) */
 static void count(void* s){if(s)bytes+=(double)*(int*)((char*)s+24)**(int*)((char*)s+20);}
 static double now(void){struct timespec t;clock_gettime(CLOCK_MONOTONIC,&t);return t.tv_sec+t.tv_nsec*1e-9;}
@@ -37,10 +37,11 @@ void* IMG_Load(const char* file){static void*(*real)(const char*);if(!real)real=
   double t=now();void*s=real(file);total+=now()-t;calls++;count(s);return s;}
 void* IMG_Load_RW(void* rw,int fs){static void*(*real)(void*,int);if(!real)real=dlsym(RTLD_NEXT,"IMG_Load_RW");
   double t=now();void*s=real(rw,fs);total+=now()-t;calls++;count(s);return s;}
-/* once a second: the time and the presents so far, to count the frames of a window of time */
-void SDL_RenderPresent(void* r){static void(*real)(void*);if(!real)real=dlsym(RTLD_NEXT,"SDL_RenderPresent");
-  real(r);presents++;double t=now();if(t-lastTick>=1.0){lastTick=t;const char*o=getenv("PRESENTS_OUT");
-  if(o){FILE*f=fopen(o,"a");if(f){fprintf(f,"%.3f %ld\n",t,presents);fclose(f);}}}}
+/* the time of every present, to count the frames of a window of time (the window draws only
+   frames that changed, so whole seconds may pass without one) */
+void SDL_RenderPresent(void* r){static void(*real)(void*);static FILE*f;if(!real)real=dlsym(RTLD_NEXT,"SDL_RenderPresent");
+  real(r);presents++;const char*o=getenv("PRESENTS_OUT");if(o&&!f)f=fopen(o,"a");
+  if(f){fprintf(f,"%.4f %ld\n",now(),presents);fflush(f);}}
 EOF
 gcc -O2 -shared -fPIC -o "$WORK/shim.so" "$WORK/shim.c" -ldl
 
@@ -181,9 +182,9 @@ for kind in menu town town-software; do
   kill "$pid" 2> /dev/null || true
   wait "$pid" 2> /dev/null || true
   # the shim's marks are CLOCK_MONOTONIC seconds, as mono's
-  frames=$(awk -v t0="$t0" -v t1="$t1" '$1 <= t0 {a = $1; n = $2} $1 <= t1 {b = $1; m = $2}
-    END {if (b > a) printf "%d frames presented in %.1f s, %.1f a second", m - n, b - a, (m - n) / (b - a); else print "no marks"}' \
-    "$WORK/win-$kind.presents")
+  frames=$(awk -v t0="$t0" -v t1="$t1" '$1 > t0 && $1 <= t1 {n++}
+    END {printf "%d frames presented in %.1f s, %.1f a second", n, t1 - t0, n / (t1 - t0)}' "$WORK/win-$kind.presents" 2> /dev/null \
+    || echo "0 frames presented in 20 s (none at all)")
   awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" -v k="$kind" \
     'BEGIN {printf "window %-5s cpu %.0f %% over %.1f s\n", k, (c1 - c0) / hz / (t1 - t0) * 100, t1 - t0}'
   echo "  $frames"
