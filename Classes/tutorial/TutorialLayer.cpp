@@ -134,7 +134,10 @@ void TutorialLayer::gotoStep(int s) {
         case 41:
             addPicture(art + "trans_image_1.png", at(50, 50), false, Z_VEIL, "newZoneVeil");
             addPicture(art + "tutorial_28.png", advisorPos, true, Z_ADVISOR, "newZoneAdvisor");
-            addPicture(art + "tutorial_panel.png", at(46, 34.72f), false, Z_PANEL, "newZonePanel");
+            // Taller, lower and a little to the right of a page's panel, so that the four lines and
+            // the wide Next button under them both sit on its paper.
+            if (Sprite* panel = addPicture(art + "tutorial_panel.png", at(48.5f, 31.25f), false, Z_PANEL, "newZonePanel"))
+                panel->setScaleY(1.25f);
             showText(kGreeting, at(46, 40));
             setFiguresVisible(true);
             button = addButton(ok + "ok_normal.png", ok + "ok_over.png", ok + "ok_disable.png", at(63, 17), "Next",

@@ -260,6 +260,10 @@ void TutorialScreen::jumpToStep(TutorialFlow s) {
         textLabel_ = dynamic_cast<Label*>(pages_[s]->getChildByTag(kTextTag));
     }
     if (s != 10 && s <= TUTORIAL_LAST_STEP) setVisible(true);
+    // The market game of step 10 hides the pages and their copies of the HUD's figures: the
+    // HUD's own show meanwhile, or its coin and material counters stand empty.
+    if (objects::hud())
+        for (Node* n : hiddenHudLabels_) n->setVisible(s == 10);
 
     const int text = textIndexFor(s);
     if (text >= 0 && text < static_cast<int>(g->tutorialTexts.size()))
@@ -546,15 +550,16 @@ void TutorialScreen::addLoadingBar(Label* label, const Vec2& point, float from, 
     addChild(fill, 30);
     loadingBarFill_ = fill.get();
     fill->runAction(ProgressFromTo::create(seconds, from, to));
+    fakeCounter_ = 10;
     if (label) {
         label->setName("tutorialCountdown");
         label->setColor(Color3B::WHITE);
         label->setPosition(point);
-        label->setString(Utility::convertToTimeString(static_cast<int>(from)));
+        // The count it starts from, not the bar's start: "0s" before "10s" read as a countdown gone wrong.
+        label->setString(Utility::convertToTimeString(fakeCounter_));
         addChild(label, 40);
         countdownLabel_ = label;
     }
-    fakeCounter_ = 10;
     schedule([this](float dt) { fakeTimer(dt); }, kFakeTimer, 1.0f);
 }
 

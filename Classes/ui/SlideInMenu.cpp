@@ -146,8 +146,24 @@ void SlideInMenu::initializeMenu(int tag, ResearchPopup* popup) {
         count->setPosition(inPanel(20, 84 - 17 * k));
         panel->addChild(count, 300);
         countLabels.push_back(count);
+        // The item's name under its count: the icon alone does not say what to ask friends for.
+        if (g)
+            for (const GameClass::ItemStruct& known : g->items)
+                if (known.itemId == item.itemId) {
+                    auto name = Label::createWithTTF(known.itemName, "Arial Bold", 16, Size(150, 0),
+                                                     TextHAlign::Center);
+                    name->setColor(kCountColour);
+                    name->setPosition(inPanel(20, 84 - 17 * k) + Vec2(0, -26));
+                    name->setName("itemName" + std::to_string(i));
+                    panel->addChild(name, 300);
+                    break;
+                }
     }
-    if (enoughItems && !neededItems.empty()) titleLabel->setString("Swipe to upgrade");
+    // The header band is never left blank: what the list is until it can be paid.
+    if (enoughItems && !neededItems.empty())
+        titleLabel->setString("Swipe to upgrade");
+    else
+        titleLabel->setString("Items needed");
     if (arrow) arrow->setVisible(enoughItems);
 
     sliding = true;

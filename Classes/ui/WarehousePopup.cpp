@@ -77,6 +77,8 @@ void WarehousePopup::initProducts() {
     pageCount = pagesFor(n);
     strip->setPages(pageCount, kPageWidth);
     for (int k = 0; k < n; ++k) strip->addBox(makeBox(k));
+    // Also after the last sale: an empty frame with nothing said reads as a screen not drawn.
+    if (infoText) infoText->setVisible(n == 0);
 }
 
 Ptr<Node> WarehousePopup::makeBox(int k) {

@@ -35,6 +35,7 @@ const std::string kCatalogue =
     "('herbal_tea_product', 'Herbal Tea', 'herbal_tea.png', 'tea_rnd', 300, 8, 16, 3, 1800, 5, 'herbal_tea_cert', 3, 1, 10, 1, 120, 12, 7, 2, 1, 90);" +
     upgradeRows("green_tea_product") + upgradeRows("black_tea_product") + upgradeRows("herbal_tea_product") +
     "INSERT INTO Inventory VALUES ('tea_leaf', 'Tea Leaf', 0), ('paper', 'Paper', 5);"
+    "INSERT INTO Items VALUES ('tea_leaf', 'Tea Leaf', 'tea_factory'), ('paper', 'Paper', 'tea_factory');"
     "INSERT INTO LevelUpData VALUES (1, 0), (2, 100);"
     "INSERT INTO PlayerHUD VALUES (1, 500, 0, 5, 50, 0, 0, 1);"
     "INSERT INTO UniqueCounters VALUES ('allBuildingCounter', 1, 0);"
@@ -219,6 +220,10 @@ TEST_F(ResearchPopupTest, ALevelNeedsItsItemsTimesTheLevelAfterItAndTheMenuTakes
     EXPECT_FALSE(button(p, "attrTab0_0")->isEnabled());
     EXPECT_EQ(menu->countLabels[0]->getString(), " 7/8");
     EXPECT_FALSE(menu->enoughItems);
+    EXPECT_EQ(menu->titleLabel->getString(), "Items needed") << "the header band is not left blank";
+    auto* name = dynamic_cast<Label*>(menu->findByName("itemName0"));
+    ASSERT_NE(name, nullptr) << "the item is named under its count";
+    EXPECT_EQ(name->getString(), "Tea Leaf");
     stepSeconds(0.5);  // slid in
     menu->swipeCallBack(1);
     EXPECT_EQ(noticeText(), "Not Enough Items for Research");

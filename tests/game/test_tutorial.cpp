@@ -235,7 +235,8 @@ TEST_F(TutorialTest, TheFakeCountdownShowsTenToZeroASecondThenMovesOnAndTheBarGo
             shown.push_back(t->countdownLabel()->getString());
         }
         EXPECT_EQ(game->tutorialStep, step) << "still showing 0";
-        std::vector<std::string> expected{Utility::convertToTimeString(0)};
+        // It opens on the count it starts from (not "0s"), which the first tick shows again.
+        std::vector<std::string> expected{Utility::convertToTimeString(10)};
         for (int k = 10; k >= 0; --k) expected.push_back(Utility::convertToTimeString(k));
         EXPECT_EQ(shown, expected) << step;
         stepSeconds(1);

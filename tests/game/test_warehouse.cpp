@@ -186,7 +186,7 @@ TEST_F(WarehouseTest, APictureIsOnItsBoxBeforeItsPageSlidesIn) {
     for (size_t k = 0; k < 12; ++k) EXPECT_EQ(pictures(k), 1) << k;
 }
 
-TEST_F(WarehouseTest, TheLastSaleLeavesAnEmptyStripAndAnEmptyWarehouseSaysSo) {
+TEST_F(WarehouseTest, TheLastSaleEmptiesTheStripAndTheWarehouseSaysSoAtOnce) {
     stock(1);
     WarehousePopup* w = open();
     EXPECT_FALSE(w->infoText->isVisible());
@@ -195,7 +195,8 @@ TEST_F(WarehouseTest, TheLastSaleLeavesAnEmptyStripAndAnEmptyWarehouseSaysSo) {
     EXPECT_TRUE(w->getBoxes().empty());
     EXPECT_TRUE(game->warehouse.empty());
     EXPECT_TRUE(rowIds().empty());
-    EXPECT_FALSE(w->infoText->isVisible()) << "until the warehouse is opened again";
+    EXPECT_TRUE(w->infoText->isVisible()) << "the empty warehouse says so without being opened again";
+    EXPECT_EQ(w->infoText->getString(), "Nothing to sell");
     pressTag(w, WarehousePopup::TAG_NEXT);
     EXPECT_EQ(w->swipeState(), 0);
 
