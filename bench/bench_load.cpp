@@ -22,6 +22,7 @@
 #include "quests/QuestManager.h"
 #include "state/GameClass.h"
 #include "ui/Hud.h"
+#include "world/Grid.h"
 #include "world/Road.h"
 #include "world/World.h"
 
@@ -29,10 +30,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kBuildings = 320;
-constexpr int kRoadPieces = 2000;
+// The town: the playable square cut into 11 x 11 blocks of 4 x 4 tiles with a road on every
+// tile between them (1,313 pieces); 52 blocks hold a large building each, 67 four 2 x 2
+// buildings each (320 rows of Buildings), and 2 sixteen trees each (32 rows of Trees).
+constexpr int kBlocks = 11, kBigBlocks = 52, kTreeBlocks = 2;
+constexpr int kBuildings = kBigBlocks + 4 * (kBlocks * kBlocks - kBigBlocks - kTreeBlocks);
+constexpr int kTrees = 16 * kTreeBlocks;
+constexpr int kRoadPieces = grid::kPlayableSpan * grid::kPlayableSpan - 16 * kBlocks * kBlocks;
+static_assert(kBuildings == 320 && kRoadPieces == 1313, "the town's figures in docs/performance.md");
 
-// The tables of the complete load, in its order.
 const char* const kTables[] = {
     "Inventory",          "LevelUpData",  "XPGains",      "GameValues",          "InAppPurchase",
     "UnlockTable",        "Items",        "Product",      "RawMaterial",         "ShopHouses",
@@ -75,34 +81,97 @@ bool makeLargeSave() {
     sqlite3* db = nullptr;
     if (sqlite3_open((g_dataDir + "GameData.db3").c_str(), &db) != SQLITE_OK) return false;
     bool ok = exec(db, "BEGIN");
-    std::vector<std::string> types;
-    for (const char* t : {"ShopFactories", "ShopHouses", "ShopResearchCenters", "ShopTrainingCenters",
-                          "ShopRecreationalStructures"})
-        for (auto& type : column(db, std::string("SELECT Type FROM ") + t + " WHERE AvailableInWorld LIKE '%0%'"))
-            types.push_back(type);
-    if (types.empty()) types.push_back("cottage_res");
-    ok = ok && exec(db, "DELETE FROM Buildings; DELETE FROM Roads WHERE World = 0;");
-    // Roads fill the rows of the playable square from its top; buildings stand below them.
-    int tile = 0;
-    for (int i = 0; ok && i < kRoadPieces; ++i, ++tile) {
-        int x = 24 + tile % 57, y = 24 + tile / 57;
-        ok = exec(db, "INSERT INTO Roads (TileId,Type,UID,IsDestructible,IsARoad,ConnectionValue,World) VALUES (" +
-                          std::to_string(x * 100 + y) + ",'1010.png'," + std::to_string(i) + ",1,0,0,0)");
+    // The zone's kinds by footprint (4 x 4, 2 x 2, 1 x 1).
+    auto typesOf = [&](int rows, int cols) {
+        std::vector<std::string> out;
+        for (const char* t : {"ShopFactories", "ShopResearchCenters", "ShopTrainingCenters", "ShopHouses",
+                              "ShopRecreationalStructures"})
+            for (auto& type : column(db, std::string("SELECT Type FROM ") + t + " WHERE AvailableInWorld LIKE '%0%'" +
+                                             " AND RowOccp = " + std::to_string(rows) +
+                                             " AND ColOccp = " + std::to_string(cols) + " ORDER BY rowid"))
+                out.push_back(type);
+        return out;
+    };
+    const std::vector<std::string> big = typesOf(4, 4), small = typesOf(2, 2), trees = typesOf(1, 1);
+    if (big.empty() || small.empty() || trees.empty()) {
+        g_setupError = "the shop has no 4 x 4, 2 x 2 or 1 x 1 kinds for zone 0";
+        sqlite3_close(db);
+        return false;
     }
-    for (int i = 0; ok && i < kBuildings; ++i) {
-        int x = 24 + (i * 3) % 57, y = 62 + (i * 3) / 57 % 18;
-        const std::string& type = types[static_cast<size_t>(i) % types.size()];
-        bool factory = type.find("_factory") != std::string::npos;
-        ok = exec(db,
-                  "INSERT INTO Buildings (UID,Type,TileId,Level,State,ProgressTime,SaveTime,AssignedWorkers,"
-                  "TrainedWorkers,World) VALUES (" +
-                      std::to_string(101 + i) + ",'" + type + "'," + std::to_string(x * 100 + y) + "," +
-                      (factory ? "2" : "1") + ",'CONSTRUCTED',0,'0',0,0,0)");
-    }
-    ok = ok && exec(db, "UPDATE UniqueCounters SET Count = " + std::to_string(kBuildings) + " WHERE World = 0");
+    ok = ok && exec(db, "DELETE FROM Buildings; DELETE FROM Trees WHERE World = 0; DELETE FROM Roads WHERE World = 0;");
+    // Offsets into the playable square: a block's tiles are 1-4, 6-9, ... 51-54 of 5k; the rest is road.
+    auto onRoad = [](int o) { return o % 5 == 0 || o >= 5 * kBlocks; };
+    auto isRoad = [&](int x, int y) {
+        return grid::playable(x, y) && (onRoad(x - grid::kPlayableFirst) || onRoad(y - grid::kPlayableFirst));
+    };
+    int pieces = 0;
+    for (int x = grid::kPlayableFirst; ok && x <= grid::kPlayableLast; ++x)
+        for (int y = grid::kPlayableFirst; ok && y <= grid::kPlayableLast; ++y) {
+            if (!isRoad(x, y)) continue;
+            // Its picture joins the neighbouring pieces: top, right, bottom, left.
+            std::string type;
+            for (bool n : {isRoad(x, y - 1), isRoad(x + 1, y), isRoad(x, y + 1), isRoad(x - 1, y)}) type += n ? '1' : '0';
+            ok = exec(db, "INSERT INTO Roads (TileId,Type,UID,IsDestructible,IsARoad,ConnectionValue,World) VALUES (" +
+                              std::to_string(grid::tileId(x, y)) + ",'" + type + ".png'," + std::to_string(pieces++) +
+                              ",1,0,0,0)");
+        }
+    // A footprint reaches back from its anchor tile, the block's far corner.
+    constexpr int kHousing = kBlocks * kBlocks - kTreeBlocks;  // blocks of buildings
+    int uid = 101, buildings = 0, placedBig = 0, housing = 0;
+    auto insert = [&](const char* table, const std::string& type, int x, int y, bool factory) {
+        const std::string values = std::to_string(uid++) + ",'" + type + "'," + std::to_string(grid::tileId(x, y)) +
+                                   "," + (factory ? "2" : "1") + ",'CONSTRUCTED',0,'0',0";
+        if (std::string(table) == "Trees")
+            ok = ok && exec(db, "INSERT INTO Trees (UID,Type,TileId,Level,State,ProgressTime,SaveTime,World) VALUES (" +
+                                    values + ")");
+        else
+            ok = ok && exec(db, "INSERT INTO Buildings (UID,Type,TileId,Level,State,ProgressTime,SaveTime,"
+                                "AssignedWorkers,TrainedWorkers,World) VALUES (" + values + ",0,0)");
+    };
+    for (int bx = 0; bx < kBlocks; ++bx)
+        for (int by = 0; by < kBlocks; ++by) {
+            const int x = grid::kPlayableFirst + 5 * bx + 4, y = grid::kPlayableFirst + 5 * by + 4;
+            const int block = bx * kBlocks + by;
+            if (block == 40 || block == 80) {  // two groves
+                for (int i = 0; i < 16; ++i) insert("Trees", trees[static_cast<size_t>(i) % trees.size()], x - i % 4, y - i / 4, false);
+                continue;
+            }
+            // The large ones spread evenly over the blocks.
+            const int j = housing++;
+            if (j * kBigBlocks / kHousing != (j + 1) * kBigBlocks / kHousing) {
+                const std::string& type = big[static_cast<size_t>(placedBig++) % big.size()];
+                insert("Buildings", type, x, y, type.find("_factory") != std::string::npos);
+                ++buildings;
+            } else {
+                for (int i = 0; i < 4; ++i, ++buildings)
+                    insert("Buildings", small[static_cast<size_t>(buildings) % small.size()], x - i % 2 * 2, y - i / 2 * 2,
+                           false);
+            }
+        }
+    ok = ok && exec(db, "UPDATE UniqueCounters SET Count = " + std::to_string(uid - 101) + " WHERE World = 0");
     ok = ok && exec(db, "COMMIT");
     sqlite3_close(db);
+    if (ok && (buildings != kBuildings || pieces != kRoadPieces || placedBig != kBigBlocks)) {
+        g_setupError = "the layout wrote " + std::to_string(buildings) + " buildings and " + std::to_string(pieces) +
+                       " road pieces";
+        return false;
+    }
     return ok;
+}
+
+// The load must restore every row written, or its figure is for a smaller town than it claims.
+bool checkLargeSaveRestores() {
+    dropGameObjects();
+    makeGameObjects();
+    MainClass::getInstance()->game->parseGameData();
+    GameClass* g = MainClass::getInstance()->game;
+    const size_t buildings = g->buildings.size(), roads = g->roads.size();
+    dropGameObjects();
+    if (buildings == static_cast<size_t>(kBuildings + kTrees) && roads == static_cast<size_t>(kRoadPieces)) return true;
+    g_setupError = "the large save restores " + std::to_string(buildings) + " of " +
+                   std::to_string(kBuildings + kTrees) + " buildings and trees and " + std::to_string(roads) + " of " +
+                   std::to_string(kRoadPieces) + " road pieces";
+    return false;
 }
 
 // state.range(0) == 0: without the map layer, so the placed objects' rows are read and dropped;
@@ -237,7 +306,8 @@ int main(int argc, char** argv) {
     eng::Director::getInstance()->setBackend(eng::createHeadlessBackend());
     // The Java side's clock: every stamp is "now", so nothing has elapsed.
     bench::setClock(1700000000, false);
-    makeLargeSave();
+    if (makeLargeSave()) checkLargeSaveRestores();
+    if (!g_setupError.empty()) std::fprintf(stderr, "bench_load: %s\n", g_setupError.c_str());
 
     benchmark::Initialize(&argc, argv);
     bench::TimesReporter reporter;
@@ -253,10 +323,9 @@ int main(int argc, char** argv) {
         if (tables >= 0)
             std::printf("load without restoring the map %.2f ms, ratio %.1f\n", tables, tables / plain);
     }
-    else if (!g_setupError.empty())
-        std::fprintf(stderr, "bench_load: %s\n", g_setupError.c_str());
     eng::Director::destroyInstance();
     std::error_code ec;
     if (!g_dataDir.empty()) fs::remove_all(fs::path(g_dataDir).parent_path(), ec);
-    return 0;
+    // A town short of its rows measured something else: no figure, and a failing status.
+    return g_setupError.empty() ? 0 : 1;
 }

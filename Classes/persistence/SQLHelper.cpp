@@ -89,6 +89,7 @@ SQLHelper::SQLHelper() = default;
 SQLHelper::~SQLHelper() {
     depth_ = 0;
     commit();
+    closeConnection();
     if (memoryDb_) sqlite3_close(memoryDb_);
 }
 
@@ -113,7 +114,25 @@ std::string SQLHelper::columnText(int argc, char** argv, char** colName, const c
 
 int SQLHelper::columnInt(int argc, char** argv, char** colName, const char* name) {
     const char* v = columnValue(argc, argv, colName, name);
-    return v ? Utility::convertStringToInt(v) : 0;
+    return v ? textToInt(v) : 0;
+}
+
+int SQLHelper::textToInt(const char* text) {
+    // As Utility::convertStringToInt reads a number (a stream's `>> int`: blanks skipped, a
+    // sign, the digits up to the first other character, 0 when there are none or they do not
+    // fit), without building a stream and its locale for every column of every row.
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (*p < '0' || *p > '9') return 0;
+    long long n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        n = n * 10 + (*p - '0');
+        if (n > 2147483648LL) return 0;
+    }
+    if (negative) n = -n;
+    return n > 2147483647LL ? 0 : static_cast<int>(n);
 }
 
 // ---------------------------------------------------------------- connection
@@ -157,21 +176,48 @@ void SQLHelper::commit() {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
-    if (db != memoryDb_) sqlite3_close(db);
+    // The connection stays open for the next statement; it holds no lock between transactions.
+}
+
+void SQLHelper::closeConnection() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    statements_.clear();
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+bool SQLHelper::workingCopyIsStillThere() {
+    // A connection open on a file that was deleted or replaced under it would write where
+    // nobody reads: the path must still name the file the connection has open.
+    struct stat now {};
+    if (::stat(workingCopyPath().c_str(), &now) != 0) return false;
+    return now.st_dev == openedDev_ && now.st_ino == openedIno_;
 }
 
 sqlite3* SQLHelper::openDatabase() {
     if (txDb_) return txDb_;
     sqlite3* db = memoryDb_;
     if (!db) {
-        // Never create: a working copy that went missing must not turn into an empty database.
-        int rc = sqlite3_open_v2(workingCopyPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc != SQLITE_OK) {
-            logWarning("cannot open db %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-            sqlite3_close(db);
-            return nullptr;
+        // One connection, kept open: opening the file and reading its schema again for every
+        // transaction was most of a small write's cost.
+        if (db_ && !workingCopyIsStillThere()) closeConnection();
+        if (!db_) {
+            // Never create: a working copy that went missing must not turn into an empty database.
+            int rc = sqlite3_open_v2(workingCopyPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            if (rc != SQLITE_OK) {
+                logWarning("cannot open db %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+                sqlite3_close(db);
+                return nullptr;
+            }
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            struct stat st {};
+            if (::stat(workingCopyPath().c_str(), &st) == 0) {
+                openedDev_ = st.st_dev;
+                openedIno_ = st.st_ino;
+            }
+            db_ = db;
         }
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        db = db_;
     }
     if (depth_ == 0) return db;
     // The first statement of a transaction opens it; the rest share its connection.
@@ -187,7 +233,48 @@ sqlite3* SQLHelper::openDatabase() {
 }
 
 void SQLHelper::closeDatabase(sqlite3* db) {
-    if (db && db != memoryDb_ && db != txDb_) sqlite3_close(db);
+    if (db && db != memoryDb_ && db != txDb_ && db != db_) sqlite3_close(db);
+}
+
+SQLHelper::Prepared SQLHelper::prepare(sqlite3* db, const std::string& sql, sqlite3_stmt*& stmt, bool& cached) {
+    stmt = nullptr;
+    cached = false;
+    auto it = statements_.find(sql);
+    if (it != statements_.end() && sqlite3_db_handle(it->second) == db && !sqlite3_stmt_busy(it->second)) {
+        stmt = it->second;
+        cached = true;
+        return Prepared::Ready;
+    }
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) !=
+        SQLITE_OK)
+        return Prepared::Failed;
+    if (!stmt) return Prepared::Blank;
+    // One statement per call: whatever follows the first is never run.
+    if (!onlyBlanks(tail)) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        return Prepared::Several;
+    }
+    // Statements that bind their values come back with the same text: those are kept. (The
+    // rest carry their numbers in the text, so few of them would ever be used again.)
+    if (stmt && it == statements_.end() && sqlite3_bind_parameter_count(stmt) > 0 &&
+        statements_.size() < kCachedStatements) {
+        statements_.emplace(sql, stmt);
+        cached = true;
+    }
+    return Prepared::Ready;
+}
+
+void SQLHelper::release(sqlite3_stmt* stmt, bool cached) {
+    if (!stmt) return;
+    if (!cached) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    // Reset at once, so that a kept statement holds no read lock on the file.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
 }
 
 bool SQLHelper::run(sqlite3* db, const std::string& tag, const std::string& sql,
@@ -200,19 +287,21 @@ bool SQLHelper::run(sqlite3* db, const std::string& tag, const std::string& sql,
         return false;
     };
     sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK)
-        return fail(sqlite3_errmsg(db));
-    if (!stmt) return true;  // nothing but blanks
-    // One statement per call: whatever follows the first is never run.
-    if (!onlyBlanks(tail)) {
-        sqlite3_finalize(stmt);
-        return fail("more than one statement in one call");
+    bool cached = false;
+    switch (prepare(db, sql, stmt, cached)) {
+        case Prepared::Failed:
+            return fail(sqlite3_errmsg(db));
+        case Prepared::Several:
+            return fail("more than one statement in one call");
+        case Prepared::Blank:
+            return true;
+        case Prepared::Ready:
+            break;
     }
     int params = sqlite3_bind_parameter_count(stmt);
     if (values) {
         if (params != static_cast<int>(values->size())) {
-            sqlite3_finalize(stmt);
+            release(stmt, cached);
             return fail("placeholders and values differ in number");
         }
         for (int i = 0; i < params; ++i) {
@@ -250,7 +339,7 @@ bool SQLHelper::run(sqlite3* db, const std::string& tag, const std::string& sql,
     }
     bool ok = rc == SQLITE_DONE;
     if (!ok) fail(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
+    release(stmt, cached);
     return ok;
 }
 
@@ -596,6 +685,7 @@ void SQLHelper::createDB() {
         int depth = depth_;
         depth_ = 0;
         commit();
+        closeConnection();
         std::string why;
         const std::string path = workingCopyPath();
         // SQLite settles a leftover journal as soon as the file is opened, changing it: the
@@ -681,40 +771,46 @@ void SQLHelper::openTableWithName(const std::string& table) {
     // Rows are read first and handled after the read has finished: their handlers write
     // (a restored building saves its catch-up, a house its workers), and a write from a
     // second connection while this one still reads would fail with "database is locked".
-    struct Row {
-        std::vector<std::string> values, names;
-        std::vector<bool> isNull;
-    };
-    std::vector<Row> rows;
+    // Every value of the table goes into one buffer, each followed by its terminating zero;
+    // the names once for the table.
+    std::string text;
+    std::vector<std::string> names;
+    std::vector<long> offsets;  // per value: where it starts in `text`, or -1 for NULL
     sqlite3_stmt* stmt = nullptr;
+    int n = 0;
     if (sqlite3_prepare_v2(db, ("SELECT * from " + table).c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
         logWarning("could not open table");
     } else {
+        n = sqlite3_column_count(stmt);
+        for (int i = 0; i < n; ++i) {
+            const char* name = sqlite3_column_name(stmt, i);
+            names.emplace_back(name ? name : "");
+        }
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            Row r;
-            int n = sqlite3_column_count(stmt);
             for (int i = 0; i < n; ++i) {
                 const unsigned char* v = sqlite3_column_text(stmt, i);
-                const char* name = sqlite3_column_name(stmt, i);
-                r.values.emplace_back(v ? reinterpret_cast<const char*>(v) : "");
-                r.isNull.push_back(v == nullptr);
-                r.names.emplace_back(name ? name : "");
+                if (!v) {
+                    offsets.push_back(-1);
+                    continue;
+                }
+                offsets.push_back(static_cast<long>(text.size()));
+                text.append(reinterpret_cast<const char*>(v), static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+                text.push_back('\0');
             }
-            rows.push_back(std::move(r));
         }
         if (rc != SQLITE_DONE) logWarning("could not open table");
     }
     sqlite3_finalize(stmt);
     closeDatabase(db);
     RowTag rowTag{this, table.c_str()};
-    for (Row& r : rows) {
-        std::vector<char*> values, names;
-        for (size_t i = 0; i < r.values.size(); ++i) {
-            values.push_back(r.isNull[i] ? nullptr : r.values[i].data());
-            names.push_back(r.names[i].data());
-        }
-        callback(&rowTag, static_cast<int>(values.size()), values.data(), names.data());
+    std::vector<char*> nameList, values(static_cast<size_t>(n));
+    for (std::string& name : names) nameList.push_back(name.data());
+    for (size_t at = 0; n > 0 && at + static_cast<size_t>(n) <= offsets.size(); at += static_cast<size_t>(n)) {
+        // Fresh pointers for every row: a handler may write through them (argv is char**).
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+            values[i] = offsets[at + i] < 0 ? nullptr : text.data() + offsets[at + i];
+        callback(&rowTag, n, values.data(), nameList.data());
     }
 
     if (table != "UniqueCounters" || !game) return;

@@ -1,16 +1,20 @@
 #pragma once
 // The only gateway to the game database. Every operation runs exactly one prepared statement
 // against the working copy; rows come back through one callback that hands each row to the
-// handler owning its table. Outside a transaction each statement opens, commits and closes on
-// its own; inside one, the statements share a connection and commit together.
+// handler owning its table. One connection to the working copy stays open; outside a
+// transaction each statement commits on its own, inside one they commit together.
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "quests/QuestManager.h"
 #include "state/GameClass.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class SQLHelper {
 public:
@@ -72,6 +76,8 @@ public:
     static const char* columnValue(int argc, char** argv, char** colName, const char* name);
     static std::string columnText(int argc, char** argv, char** colName, const char* name);
     static int columnInt(int argc, char** argv, char** colName, const char* name);
+    // A column's text as a whole number, read as Utility::convertStringToInt reads it.
+    static int textToInt(const char* text);
 
     static const char* const databaseName;  // "GameData.db3"
     // Shipped copy, looked up through the asset search paths.
@@ -101,6 +107,15 @@ public:
 private:
     sqlite3* openDatabase();
     void closeDatabase(sqlite3* db);
+    // The kept connection and its statements go (before the file is checked, renamed or
+    // replaced, and at the end).
+    void closeConnection();
+    bool workingCopyIsStillThere();
+    enum class Prepared { Ready, Blank, Failed, Several };
+    // The statement of `sql`, from those kept when it binds values; `cached` says it is kept.
+    Prepared prepare(sqlite3* db, const std::string& sql, sqlite3_stmt*& stmt, bool& cached);
+    // Done with a statement: a kept one is reset (and so holds no lock), the rest finalized.
+    void release(sqlite3_stmt* stmt, bool cached);
     // Prepares and runs exactly one statement, rows to the callback; logs its failure.
     bool run(sqlite3* db, const std::string& tag, const std::string& sql, const std::vector<std::string>* values,
              bool logMessage, bool logStatement = false, bool bindNumbers = false);
@@ -111,6 +126,11 @@ private:
     void migrateWorkingCopy();
 
     sqlite3* memoryDb_ = nullptr;
+    sqlite3* db_ = nullptr;    // the working copy's connection, kept open
+    dev_t openedDev_ = 0;      // the file it has open
+    ino_t openedIno_ = 0;
+    static constexpr size_t kCachedStatements = 64;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
     sqlite3* txDb_ = nullptr;  // the open transaction's connection
     int depth_ = 0;
     std::string keptAside_;

@@ -42,9 +42,6 @@ bool Road::init() {
     s->setAnchorPoint(Vec2(0.5f, 0));
     addChild(s);
     sprite = s;
-    auto l = Label::createWithTTF("", "Arial Bold", 20);
-    addChild(l, 1);
-    label = l;
     setContentSize(s->getContentSize());
     checkTypeAndChangeTexture();
     // Pieces take a touch only to be demolished; anything else passes to the map.

@@ -47,5 +47,4 @@ public:
     int connectionValue = 0;
     bool visited = false;
     eng::Sprite* sprite = nullptr;
-    eng::Label* label = nullptr;
 };

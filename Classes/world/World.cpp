@@ -372,11 +372,13 @@ void World::panBy(const Vec2& d) { setPosition(getPosition() + d); }
 
 void World::addChildAtTile(Node* node, const std::string& kind, const Vec2& tile) {
     if (!node) return;
-    if (kind == "road" && tileMap)
-        tileMap->addChild(node);
-    else
-        addChild(node);
+    // Placed before it is added, so that it goes in at its depth at once: moving it there
+    // afterwards would search the siblings again (thousands of them in a big town's load).
     placeChildAtTile(node, kind, tile);
+    if (kind == "road" && tileMap)
+        tileMap->addChild(node, node->getLocalZOrder());
+    else
+        addChild(node, node->getLocalZOrder());
 }
 
 void World::placeChildAtTile(Node* node, const std::string& kind, const Vec2& tile) {
