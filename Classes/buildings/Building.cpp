@@ -1,6 +1,7 @@
 #include "buildings/Building.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <stdexcept>
 
@@ -41,6 +42,28 @@ std::vector<std::string> formatNames(const char* fmt, int frames) {
     std::vector<std::string> names;
     for (int k = 1; k <= frames; ++k) names.push_back(numbered(fmt, k));
     return names;
+}
+
+// Whether `list` holds `v`. A town's list of taken tiles runs to thousands, and a load asks
+// it several times for every tile of every building: sixteen compared at once, in vectors.
+bool holdsTile(const std::vector<int>& list, int v) {
+    typedef int Lanes __attribute__((vector_size(16)));
+    const int* p = list.data();
+    const size_t n = list.size();
+    const Lanes wanted = {v, v, v, v};
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Lanes a, b, c, d;
+        std::memcpy(&a, p + i, sizeof a);
+        std::memcpy(&b, p + i + 4, sizeof b);
+        std::memcpy(&c, p + i + 8, sizeof c);
+        std::memcpy(&d, p + i + 12, sizeof d);
+        const Lanes hit = (a == wanted) | (b == wanted) | (c == wanted) | (d == wanted);
+        if (hit[0] | hit[1] | hit[2] | hit[3]) return true;
+    }
+    for (; i < n; ++i)
+        if (p[i] == v) return true;
+    return false;
 }
 
 // The picture, or an empty sprite (and a log line) while the art is missing.
@@ -334,8 +357,7 @@ void Building::setFinalOccupiedTiles() {
     GameClass* g = game();
     if (!g) return;
     for (int t : finalOccupiedTiles)
-        if (std::find(g->occupiedTiles.begin(), g->occupiedTiles.end(), t) == g->occupiedTiles.end())
-            g->occupiedTiles.push_back(t);
+        if (!holdsTile(g->occupiedTiles, t)) g->occupiedTiles.push_back(t);
     g->tileOwners[getAnchorTileId()] = ownerText();
 }
 
@@ -356,8 +378,7 @@ bool Building::checkCollision() {
     bool blocked = false;
     for (int t : currentOccupiedTiles) {
         if (!grid::playable(grid::tileX(t), grid::tileY(t))) blocked = true;
-        if (g && std::find(g->occupiedTiles.begin(), g->occupiedTiles.end(), t) != g->occupiedTiles.end())
-            blocked = true;
+        if (g && holdsTile(g->occupiedTiles, t)) blocked = true;
         if (blocked) break;
     }
     const bool dragged = state == MOVABLE || state == FLOATING;

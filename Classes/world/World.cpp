@@ -1,6 +1,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cerrno>
 #include <cstdlib>
@@ -54,7 +55,29 @@ constexpr int kLowestTappable = 20, kHighestTappable = 84;
 const char* kEmptyMap =
     "<map orientation=\"isometric\" width=\"100\" height=\"100\" tilewidth=\"128\" tileheight=\"64\"/>";
 
-bool contains(const std::vector<int>& list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+// Whether `list` holds `v`. A town's list of taken tiles runs to thousands, and a load asks
+// it several times for every tile of every building: sixteen compared at once, in vectors.
+bool holdsTile(const std::vector<int>& list, int v) {
+    typedef int Lanes __attribute__((vector_size(16)));
+    const int* p = list.data();
+    const size_t n = list.size();
+    const Lanes wanted = {v, v, v, v};
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Lanes a, b, c, d;
+        std::memcpy(&a, p + i, sizeof a);
+        std::memcpy(&b, p + i + 4, sizeof b);
+        std::memcpy(&c, p + i + 8, sizeof c);
+        std::memcpy(&d, p + i + 12, sizeof d);
+        const Lanes hit = (a == wanted) | (b == wanted) | (c == wanted) | (d == wanted);
+        if (hit[0] | hit[1] | hit[2] | hit[3]) return true;
+    }
+    for (; i < n; ++i)
+        if (p[i] == v) return true;
+    return false;
+}
+
+bool contains(const std::vector<int>& list, int v) { return holdsTile(list, v); }
 
 // One row of a table as the database reader hands it over.
 struct Row {
