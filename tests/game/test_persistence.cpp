@@ -312,6 +312,59 @@ TEST_F(Persistence, ColumnsAreFoundByNameWhateverTheirOrder) {
     EXPECT_EQ(g->inventory["gear"], 4);
 }
 
+// Rows read numbers as the game always read them (a stream's `>> int`), quickly.
+TEST(PersistenceNumbers, ColumnNumbersReadAsTheGameReadsNumbers) {
+    const char* const cases[] = {"0", "42", "-7", "+5", "  12", "\t\n 3", "12abc", "12.9", "1e5", "007", "",
+                                 "abc", "-", "+", "- 5", "+-5", "0x1A", "2147483647", "2147483648", "-2147483648",
+                                 "-2147483649", "99999999999999999999", "-99999999999999999999", " -0", "5 6"};
+    for (const char* c : cases) EXPECT_EQ(SQLHelper::textToInt(c), Utility::convertStringToInt(c)) << '"' << c << '"';
+}
+
+// The game keeps its connection to the save open; another program reading the file sees each
+// action as soon as it commits, can write between actions, and the game sees what it wrote.
+TEST_F(Persistence, ASecondProgramSeesCommittedActionsWhileTheGameKeepsItsConnection) {
+    makeShippedDatabase(kOneHudRow);
+    GameClass* g = startGame();
+    SQLHelper* sql = main()->sqlHelper;
+    g->addToPlayerCoins(100);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Coins FROM PlayerHUD"), "1000");
+    {
+        SQLHelper::Transaction action(sql);
+        g->addToPlayerCoins(50);
+        EXPECT_EQ(sqlOne(workingCopy(), "SELECT Coins FROM PlayerHUD"), "1000") << "not committed yet";
+    }
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Coins FROM PlayerHUD"), "1050");
+
+    // A statement with bound values is kept for the next time; it must hold no lock once done,
+    // or the other program could not commit (it does not wait).
+    sql->saveTutorialStep(7);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Value FROM FreeCash WHERE FreeCashId = 'tutorialInProgress'"), "7");
+    sqlExec(workingCopy(), "UPDATE FreeCash SET Value = '8' WHERE FreeCashId = 'tutorialInProgress'");
+    sql->openTableWithName("FreeCash");
+    EXPECT_EQ(g->tutorialStep, 8);
+    sql->saveTutorialStep(9);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Value FROM FreeCash WHERE FreeCashId = 'tutorialInProgress'"), "9");
+}
+
+// The kept connection must not write into a file that is no longer the save.
+TEST_F(Persistence, ASaveRemovedOrReplacedUnderTheRunningGameIsNotWrittenIntoTheOldFile) {
+    makeShippedDatabase(kOneHudRow);
+    GameClass* g = startGame();
+    g->addToPlayerCoins(1);
+    std::filesystem::remove(workingCopy());
+    clearLog();
+    g->addToPlayerCoins(1);
+    EXPECT_TRUE(logged("cannot open db"));
+    EXPECT_FALSE(std::filesystem::exists(workingCopy())) << "a missing save is never created empty";
+
+    // Another copy put in its place (a restored backup) gets the next write.
+    const std::string other = writableDir + "restored.db3";
+    std::filesystem::copy_file(shippedCopy(), other);
+    std::filesystem::rename(other, workingCopy());
+    g->addToPlayerCoins(1);
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT Coins FROM PlayerHUD"), "903");
+}
+
 TEST_F(Persistence, TheBuildingCounterIsResetFromThePlacedBuildingsOnlyWhenZero) {
     makeWorkingCopy(
         "INSERT INTO UniqueCounters VALUES ('allBuildingCounter', 0, 0);"
