@@ -250,6 +250,14 @@ Ptr<ControlButton> ResearchPopup::createProductBox(int position, int slot, int) 
     picture->setPosition(200, 215);
     picture->setTag(BOX_PICTURE);
     box->addChild(picture, 2);
+    // The product's name over its picture, as the production popup has it: a grey jar alone does
+    // not say what the certificate is for.
+    auto name = Label::createWithTTF(p.productName, "Arial Bold.ttf", 24, Size(300, 0), TextHAlign::Center);
+    name->setColor(kBoxText);
+    name->setTag(BOX_NAME);
+    name->setName("researchName" + std::to_string(position));
+    name->setPosition(200, 360);
+    box->addChild(name, 4);
 
     // Every part starts hidden but the picture; the face shows its own (not the box's own backgrounds).
     for (int tag : {position + 10, static_cast<int>(BOX_COIN), static_cast<int>(BOX_MINIGAME),
@@ -260,8 +268,10 @@ Ptr<ControlButton> ResearchPopup::createProductBox(int position, int slot, int) 
     if (!unlocked) {
         message->setString(g->gameText["research_rnd_notdone"]);
         message->setPosition(200, 45 + 290);
-        picture->setPosition(200, 190);
-        fitPicture(picture.get(), 300, 180);
+        // Under the certificate's message the name goes below the picture, above the buttons.
+        picture->setPosition(200, 200);
+        fitPicture(picture.get(), 300, 160);
+        name->setPosition(200, 100);
         message->setVisible(true);
         bm->setVisible(true);
         bmPrice->setString(std::to_string(p.rCertCost));
@@ -345,6 +355,11 @@ void ResearchPopup::showResearchItems(ControlButton* box, int position) {
     if (auto* picture = dynamic_cast<Sprite*>(box->getChildByTag(BOX_PICTURE))) {
         picture->setPosition(Vec2(85, 230));
         fitPicture(picture, 130, 200);
+    }
+    if (auto* name = dynamic_cast<Label*>(box->getChildByTag(BOX_NAME))) {
+        name->setDimensions(Size(150, 0));
+        name->setFontSize(18);
+        name->setPosition(Vec2(85, 122));
     }
     if (auto* message = dynamic_cast<Label*>(box->getChildByTag(BOX_MESSAGE))) {
         message->setDimensions(Size(130, 0));

@@ -25,6 +25,7 @@ public:
         BOX_COIN_PRICE = 5,
         BOX_BM_PRICE = 6,
         BOX_PICTURE = 22,
+        BOX_NAME = 23,
         BOX_MINIGAME = 50,
         BOX_DESCRIPTION = 666,
     };

@@ -36,7 +36,8 @@ Ptr<WarehousePopup> WarehousePopup::create() { return make<WarehousePopup>(); }
 WarehousePopup::WarehousePopup() : ModalPopup(WAREHOUSE_POPUP, "warehousePopup") {}
 
 std::vector<ModalPopup::Member> WarehousePopup::members() {
-    return {member("titalText", titalText), member("infoText", infoText), member("dummyLayer", dummyLayer)};
+    return {member("titalText", titalText), member("infoText", infoText), member("dummyLayer", dummyLayer),
+            member("previousButton", previousButton), member("nextButton", nextButton)};
 }
 
 void WarehousePopup::onLoaded() {
@@ -79,6 +80,9 @@ void WarehousePopup::initProducts() {
     for (int k = 0; k < n; ++k) strip->addBox(makeBox(k));
     // Also after the last sale: an empty frame with nothing said reads as a screen not drawn.
     if (infoText) infoText->setVisible(n == 0);
+    // Arrows only where there is another page to go to.
+    for (ControlButton* arrow : {previousButton, nextButton})
+        if (arrow) arrow->setVisible(pageCount > 1);
 }
 
 Ptr<Node> WarehousePopup::makeBox(int k) {

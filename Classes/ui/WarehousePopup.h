@@ -40,6 +40,8 @@ public:
     int pageCount = 0;
     eng::Label* titalText = nullptr;
     eng::Label* infoText = nullptr;
+    eng::ControlButton* previousButton = nullptr;
+    eng::ControlButton* nextButton = nullptr;
     eng::Node* dummyLayer = nullptr;
 
 protected:

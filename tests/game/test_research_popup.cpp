@@ -112,6 +112,13 @@ TEST_F(ResearchPopupTest, EachBoxShowsTheFaceOfItsProduct) {
     EXPECT_TRUE(button(p, "researchBox1")->isEnabled());
     EXPECT_TRUE(showsPicture(button(p, "researchBox0"), "small_box1_research.png"));
     EXPECT_TRUE(showsPicture(button(p, "researchBox1"), "small_box1.png"));
+    // Every face names its product.
+    for (auto [k, name] : {std::pair<int, const char*>{0, "Green Tea"}, {1, "Black Tea"}}) {
+        auto* label = dynamic_cast<Label*>(p->findByName("researchName" + std::to_string(k)));
+        ASSERT_NE(label, nullptr) << k;
+        EXPECT_TRUE(label->isVisible()) << k;
+        EXPECT_EQ(label->getString(), name) << k;
+    }
 
     // The third page: herbal tea's certificate, for BM cash or from the market game.
     p->swipeCallBack(3);

@@ -83,6 +83,9 @@ TEST_F(WarehouseTest, SixProductsMakeTwoPagesOfFourAndTwoAndTheArrowsStopAtTheEn
     EXPECT_EQ(w->getStrip()->ownerKind, WAREHOUSE_POPUP);
     EXPECT_EQ(w->pageCount, 2);
     EXPECT_FALSE(w->infoText->isVisible());
+    ASSERT_NE(w->previousButton, nullptr);
+    ASSERT_NE(w->nextButton, nullptr);
+    EXPECT_TRUE(w->previousButton->isVisible() && w->nextButton->isVisible()) << "two pages: arrows";
     const std::vector<Vec2> start = boxPositions(w);
     EXPECT_EQ(start, (std::vector<Vec2>{{250, 310}, {650, 310}, {250, 80}, {650, 80}, {1070, 310}, {1470, 310}}));
     for (size_t k = 0; k < 6; ++k) {
@@ -186,7 +189,7 @@ TEST_F(WarehouseTest, APictureIsOnItsBoxBeforeItsPageSlidesIn) {
     for (size_t k = 0; k < 12; ++k) EXPECT_EQ(pictures(k), 1) << k;
 }
 
-TEST_F(WarehouseTest, TheLastSaleEmptiesTheStripAndTheWarehouseSaysSoAtOnce) {
+TEST_F(WarehouseTest, TheLastSaleEmptiesTheStripAndTheWarehouseSaysSoAtOnceWithoutArrows) {
     stock(1);
     WarehousePopup* w = open();
     EXPECT_FALSE(w->infoText->isVisible());
@@ -196,6 +199,7 @@ TEST_F(WarehouseTest, TheLastSaleEmptiesTheStripAndTheWarehouseSaysSoAtOnce) {
     EXPECT_TRUE(game->warehouse.empty());
     EXPECT_TRUE(rowIds().empty());
     EXPECT_TRUE(w->infoText->isVisible()) << "the empty warehouse says so without being opened again";
+    EXPECT_FALSE(w->previousButton->isVisible() || w->nextButton->isVisible()) << "no page to go to: no arrows";
     EXPECT_EQ(w->infoText->getString(), "Nothing to sell");
     pressTag(w, WarehousePopup::TAG_NEXT);
     EXPECT_EQ(w->swipeState(), 0);
