@@ -4,6 +4,7 @@
 #include "effects/Clouds.h"
 #include "effects/Feedback.h"
 #include "effects/QuitLayer.h"
+#include "effects/QuitPopup.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
@@ -19,6 +20,7 @@
 #include "tutorial/TutorialLayer.h"
 #include "tutorial/TutorialScreen.h"
 #include "ui/Hud.h"
+#include "ui/ModalPopup.h"
 #include "world/World.h"
 
 using namespace eng;
@@ -418,6 +420,55 @@ void MainClass::triggerNewZonetutorial() {
     addChild(t, Z_TUTORIAL);
     tutorialLayer = t.get();
     tutorialLayer->gotoStep(TutorialLayer::FIRST_STEP);
+}
+
+namespace {
+// The popup drawn on top of everything else open, or null; null too when a tutorial page is
+// on top of it (`underTutorial`).
+ModalPopup* topmostPopup(MainClass* m, bool& underTutorial) {
+    underTutorial = false;
+    const auto& children = m->getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        Node* c = it->get();
+        if (!c->isVisible()) continue;
+        if (auto* p = dynamic_cast<ModalPopup*>(c)) return p;
+        if (c == m->tutorialScreen || c == m->tutorialLayer) {
+            underTutorial = true;
+            return nullptr;
+        }
+        // The minigame's result box stands on the minigame's own layer.
+        if (c == m->miniGame) {
+            const auto& inner = c->getChildren();
+            for (auto k = inner.rbegin(); k != inner.rend(); ++k)
+                if (auto* p = dynamic_cast<ModalPopup*>(k->get()); p && p->isVisible()) return p;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+void MainClass::backKeyPressed() {
+    if (!game) {
+        if (auto* open = dynamic_cast<QuitPopup*>(getChildByName("quitPopup"))) {
+            open->closeByBack();
+            return;
+        }
+        if (menuShowing) QuitPopup::showOnMenu();
+        return;
+    }
+    bool underTutorial = false;
+    if (ModalPopup* top = topmostPopup(this, underTutorial))
+        if (top->closeByBack()) return;
+    if (!underTutorial) {
+        if (world && world->cancelPlacement()) return;
+        if (game->openActionRing && game->openActionRing->isVisible()) {
+            Ptr<Node> ring(game->openActionRing);
+            game->openActionRing = nullptr;
+            ring->removeFromParent();
+            return;
+        }
+    }
+    game->showPopUp(QUIT_POPUP);
 }
 
 void MainClass::questAnimDisplay(float) { Utility::getInstance()->showQuestCompletionAnim(); }

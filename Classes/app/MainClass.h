@@ -82,6 +82,10 @@ public:
     void initMiniGame(const PowerUps& p);
     void closeMiniGame();
     void triggerNewZonetutorial();
+    // The Back key (Esc): closes the topmost popup as its own close button would, else cancels
+    // a placement, else asks whether to quit (on the title screen too). A tutorial page on top
+    // cannot be closed: it stays, and the question is asked over it.
+    void backKeyPressed();
 
     // Timers.
     void questAnimDisplay(float dt);

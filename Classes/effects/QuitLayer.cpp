@@ -17,11 +17,5 @@ QuitLayer::QuitLayer() {
 
 void QuitLayer::keyBackClicked() {
     log("backkey pressed");
-    MainClass* m = MainClass::getInstance();
-    if (!m->game) {
-        // On the menu there is nothing to save and no quit question to ask.
-        if (m->menuShowing) Director::getInstance()->end();
-        return;
-    }
-    m->game->showPopUp(QUIT_POPUP);
+    MainClass::getInstance()->backKeyPressed();
 }

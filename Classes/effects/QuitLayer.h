@@ -1,5 +1,5 @@
 #pragma once
-// Catches the Back key: opens the quit question in the game, ends the program on the menu.
+// Catches the Back key for MainClass: the topmost popup first, the quit question last.
 #include "eng/Layer.h"
 
 class QuitLayer : public eng::Layer {

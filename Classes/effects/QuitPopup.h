@@ -16,7 +16,16 @@ public:
 
     void onButtonPressed(eng::ControlButton* sender) override;
     void hidePopup();
+    // Back again: stay, as its stay button does.
+    bool closeByBack() override;
+    // On the title screen, before any game exists: asked the same way, from its scene file.
+    static void showOnMenu();
 
 protected:
     void onLoaded() override;
+    void onClosed() override;
+
+private:
+    // The menu's buttons take touches before a popup does: they wait while the question shows.
+    static void setMenuTouchable(bool touchable);
 };

@@ -517,6 +517,7 @@ void GameClass::parseFreeCashTable(int argc, char** argv, char** colName) {
     else if (id == "twitterFollowing") twitterFollowing = value == "1";
     else if (id == "googleShared") googleShared = value == "1";
     else if (id == "ReachedMaxLevel") reachedMaxLevel = value == "true";
+    else if (id == kFloatingPurchaseId) parseFloatingPurchase(value);
     if (facebookLiked && twitterFollowing && googleShared) {
         setHudMemberVisible("ysoldeButton", false);
         setHudMemberVisible("ysoldeLayer", false);
@@ -1382,8 +1383,16 @@ void GameClass::disableRoadConstructMode() {
     roadConstructMode = false;
 }
 
-void GameClass::enableConstructionMode() { constructionMode = true; }
-void GameClass::disableConstructionMode() { constructionMode = false; }
+void GameClass::enableConstructionMode() {
+    constructionMode = true;
+    if (World* w = worldLayer()) w->showPlacementCancel(true);
+}
+void GameClass::disableConstructionMode() {
+    constructionMode = false;
+    if (World* w = worldLayer()) w->showPlacementCancel(false);
+    // Placed (or cancelled): nothing floats that a cancel could give back.
+    forgetFloatingPurchase();
+}
 
 // ================================================================ popups
 
@@ -1504,4 +1513,112 @@ void GameClass::hidePopUp() {
     };
     close(t);
     if (t == COMMODITY_UNLOCK_POPUP) close(WAREHOUSE_POPUP);
+}
+
+// ================================================================ cancelling a floating purchase
+
+void GameClass::recordFloatingPurchase(int uid, int coins, int bmCash, int conmat) {
+    floatingPurchase = {true, uid, static_cast<int>(currentWorld), std::max(0, coins), std::max(0, bmCash),
+                        std::max(0, conmat)};
+    const FloatingPurchase& p = floatingPurchase;
+    const std::string value = std::to_string(p.uid) + "," + std::to_string(p.world) + "," + std::to_string(p.coins) +
+                              "," + std::to_string(p.bmCash) + "," + std::to_string(p.conmat);
+    if (SQLHelper* db = sql())
+        db->runQuery("floatingPurchase", "INSERT OR REPLACE INTO FreeCash (FreeCashId, Value) VALUES (?, ?)",
+                     {kFloatingPurchaseId, value});
+}
+
+void GameClass::forgetFloatingPurchase() {
+    floatingPurchase = {};
+    if (SQLHelper* db = sql())
+        db->runQuery("floatingPurchase", "DELETE FROM FreeCash WHERE FreeCashId = ?", {kFloatingPurchaseId});
+}
+
+void GameClass::parseFloatingPurchase(const std::string& value) {
+    floatingPurchase = {};
+    std::vector<long long> n;
+    size_t start = 0;
+    while (start <= value.size() && n.size() < 6) {
+        const size_t comma = std::min(value.find(',', start), value.size());
+        const std::string part = value.substr(start, comma - start);
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(part.c_str(), &end, 10);
+        if (part.empty() || errno != 0 || *end != '\0' || v < 0 || v > std::numeric_limits<int>::max()) {
+            eng::logWarning("floating purchase '%s' not read", value.c_str());
+            return;
+        }
+        n.push_back(v);
+        start = comma + 1;
+    }
+    if (n.size() != 5) {
+        eng::logWarning("floating purchase '%s' not read", value.c_str());
+        return;
+    }
+    floatingPurchase = {true,
+                        static_cast<int>(n[0]),
+                        static_cast<int>(n[1]),
+                        static_cast<int>(n[2]),
+                        static_cast<int>(n[3]),
+                        static_cast<int>(n[4])};
+}
+
+namespace {
+const GameClass::ShopBuildingData* shopRecordOf(const GameClass& g, const std::string& type) {
+    auto find = [&type](const auto& list) -> const GameClass::ShopBuildingData* {
+        for (const auto* r : list)
+            if (r->type == type) return r;
+        return nullptr;
+    };
+    if (auto* r = find(g.shopResidences)) return r;
+    if (auto* r = find(g.shopFactories)) return r;
+    if (auto* r = find(g.shopResearchCenters)) return r;
+    if (auto* r = find(g.shopTrainingCenters)) return r;
+    return find(g.shopRecreationStructures);
+}
+int addedWithoutOverflow(int have, int more) {
+    return have > std::numeric_limits<int>::max() - more ? std::numeric_limits<int>::max() : have + more;
+}
+}  // namespace
+
+bool GameClass::cancelFloatingPurchase() {
+    Building* floating = nullptr;
+    for (Building* b : buildings)
+        if (b->state == FLOATING) floating = b;
+    if (!floating) return false;
+    eng::Ptr<Building> keep(floating);
+    SQLHelper* db = sql();
+    SQLHelper::Transaction tx(db);
+
+    FloatingPurchase paid = floatingPurchase;
+    if (!paid.known || paid.uid != floating->uid || paid.world != static_cast<int>(currentWorld)) {
+        paid = {};
+        if (const ShopBuildingData* r = shopRecordOf(*this, floating->buildingType)) {
+            paid.coins = r->cost;
+            paid.conmat = r->requiredConmat;
+        }
+    }
+    // A refund is not coins earned: coin quests do not hear of it.
+    if (paid.coins > 0) {
+        playerCoins = addedWithoutOverflow(playerCoins, paid.coins);
+        if (Hud* h = hud()) h->setPlayerCoins(playerCoins);
+    }
+    if (paid.bmCash > 0) playerBankMoney = addedWithoutOverflow(playerBankMoney, paid.bmCash);
+    if (Hud* h = hud()) h->setPlayerBMMoney(playerBankMoney);
+    if (paid.conmat > 0) playerConmat = addedWithoutOverflow(playerConmat, paid.conmat);
+    if (Hud* h = hud()) h->setPlayerConmat(playerConmat);
+    if (db) {
+        db->savePlayerHud();
+        db->runQuery("cancelFloatingBuilding",
+                     "DELETE FROM Buildings WHERE UID = " + std::to_string(floating->uid) +
+                         " AND World = " + std::to_string(static_cast<int>(currentWorld)));
+    }
+
+    buildings.erase(std::find(buildings.begin(), buildings.end(), floating));
+    floating->unscheduleAllCallbacks();
+    floating->removeFromParent();
+    disableConstructionMode();
+    if (Hud* h = hud()) h->changeHud(Hud::MODE_NORMAL);
+    if (World* w = worldLayer()) w->showGrid(false);
+    return true;
 }

@@ -303,6 +303,28 @@ public:
     // it. false, changing nothing, when it was taken already.
     bool takeFreeCashOffer(FreeCashOffers offer);
 
+    // ---- a bought building still floating: cancelling it gives back what it cost ----
+    struct FloatingPurchase {
+        bool known = false;
+        int uid = 0;
+        int world = 0;
+        int coins = 0, bmCash = 0, conmat = 0;
+    };
+    FloatingPurchase floatingPurchase;
+    // The FreeCash row that keeps the record across a restart.
+    static constexpr const char* kFloatingPurchaseId = "floatingPurchase";
+    // What the new floating building `uid` was paid with, written at once beside its row.
+    void recordFloatingPurchase(int uid, int coins, int bmCash, int conmat);
+    // The record as the FreeCash row holds it ("uid,world,coins,bm cash,conmat"); a row that
+    // does not read as one is no record.
+    void parseFloatingPurchase(const std::string& value);
+    // Drops the record and its row: the building was placed or taken back.
+    void forgetFloatingPurchase();
+    // Takes the floating building off the map and out of the save, gives back what it was paid
+    // with (a save without the record: its coin price and material), and leaves placement, all
+    // in one transaction. false when nothing floats.
+    bool cancelFloatingPurchase();
+
     // ---- modes ----
     bool isEditModeEnabled() const { return editMode; }
     bool isMovableModeEnabled() const { return moveMode; }

@@ -1,5 +1,7 @@
 #include "ui/ModalPopup.h"
 
+#include <cctype>
+
 #include "app/GameObjects.h"
 #include "app/MainClass.h"
 #include "eng/Director.h"
@@ -50,4 +52,43 @@ void ModalPopup::onExit() {
         onClosed();
     }
     Layer::onExit();
+}
+
+namespace {
+constexpr int kCloseTag = 100;
+
+bool endsWithOk(const std::string& name) {
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto ends = [&lower](const std::string& tail) {
+        return lower.size() >= tail.size() && lower.compare(lower.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return ends("ok") || ends("okbutton");
+}
+
+// Depth first over what is shown: a hidden node hides its children.
+void shownButtons(Node* n, std::vector<ControlButton*>& out) {
+    if (!n || !n->isVisible()) return;
+    if (auto* b = dynamic_cast<ControlButton*>(n); b && b->isEnabled()) out.push_back(b);
+    for (const Ptr<Node>& c : n->getChildren()) shownButtons(c.get(), out);
+}
+}  // namespace
+
+ControlButton* ModalPopup::backButton() const {
+    std::vector<ControlButton*> buttons;
+    for (const Ptr<Node>& c : getChildren()) shownButtons(c.get(), buttons);
+    for (ControlButton* b : buttons)
+        if (b->getTag() == kCloseTag) return b;
+    for (ControlButton* b : buttons)
+        if (endsWithOk(b->getName())) return b;
+    return nullptr;
+}
+
+bool ModalPopup::closeByBack() {
+    if (closed_ || !getParent()) return false;
+    ControlButton* b = backButton();
+    if (!b) return false;
+    Ptr<ModalPopup> keep(this);
+    b->activate();
+    return true;
 }

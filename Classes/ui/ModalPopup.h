@@ -23,6 +23,13 @@ public:
     // Leaves the screen: the dispatcher forgets it, then it leaves its parent.
     void close();
     PopUpTypes kind() const { return kind_; }
+    // The Back key (Esc on the desktop): leaves as the popup's own way out would, by pressing
+    // it, so whatever that button does still happens. The way out is its visible, enabled
+    // close button (tag 100), or for a popup with none, its OK button (a name ending in "Ok"
+    // or "OkButton"). false, and it stays, when it has neither showing.
+    virtual bool closeByBack();
+    // The button closeByBack presses, or null.
+    eng::ControlButton* backButton() const;
 
     bool onTouchBegan(eng::Touch*) override { return true; }
     bool onAssignMember(eng::Node* owner, const std::string& memberName, eng::Node* node) override;

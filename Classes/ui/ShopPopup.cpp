@@ -10,6 +10,7 @@
 #include "eng/Action.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
+#include "eng/Layer.h"
 #include "eng/Log.h"
 #include "persistence/SQLHelper.h"
 #include "platform/FacebookInterface.h"
@@ -198,6 +199,7 @@ void ShopPopup::syncWithStrip() {
 }
 
 void ShopPopup::clearStrip() {
+    clearMessage();
     // A page move cut short by the clearing never finishes: the strip is at rest again.
     if (strip) strip->clear();
     syncWithStrip();
@@ -469,6 +471,16 @@ void ShopPopup::buyBuilding(int item, bool withCoins) {
         case TAB_RECREATION: r = g->shopRecreationStructures[item]; break;
         default: return;
     }
+    // Told on the card itself: the same refusals GameClass's checks make, before they make them.
+    const Box* card = boxAt(item);
+    if ((withCoins ? g->getPlayerCoins() < r->cost : g->getPlayerBankMoney() < r->bmCost)) {
+        say(card, g->gameText["commodity_no_money"]);
+        return;
+    }
+    if (g->getPlayerConmat() < r->requiredConmat) {
+        say(card, g->gameText["not_enough_conmat"]);
+        return;
+    }
     if (withCoins) {
         if (!g->hasEnoughCoins(r->cost) || !g->hasEnoughConmat(r->requiredConmat)) return;
         g->reducePlayerCoins(r->cost);
@@ -491,7 +503,12 @@ void ShopPopup::buyBuilding(int item, bool withCoins) {
         case TAB_TRAINING: w->renderTrainingCenterAtTile(0, tileId, g->shopTrainingCenters[item]); break;
         case TAB_RECREATION: w->renderRecreationCenterAtTile(0, tileId, g->shopRecreationStructures[item]); break;
     }
-    if (g->buildings.size() > before) g->buildings.back()->saveMeToDB();
+    if (g->buildings.size() > before) {
+        Building* bought = g->buildings.back();
+        bought->saveMeToDB();
+        // What it was paid with, for a cancel before it is placed.
+        g->recordFloatingPurchase(bought->uid, withCoins ? r->cost : 0, withCoins ? 0 : r->bmCost, r->requiredConmat);
+    }
     w->setPanToTile(tileId);
     removeShopPopup();
 }
@@ -501,6 +518,11 @@ void ShopPopup::buyMaterial(int item, bool withCoins) {
     GameClass* g = game();
     if (!g) return;
     const GameClass::ShopProductionMaterial* r = g->shopProductionMaterials[item];
+    const Box* card = boxAt(item);
+    if (withCoins ? g->getPlayerCoins() < r->price : g->getPlayerBankMoney() < r->bmCost) {
+        say(card, g->gameText["commodity_no_money"]);
+        return;
+    }
     if (withCoins ? !g->hasEnoughCoins(r->price) : !g->hasEnoughBankMoney(r->bmCost)) return;
     int& count = g->productionMaterial[r->associatedFactoryType];
     ++count;
@@ -509,7 +531,7 @@ void ShopPopup::buyMaterial(int item, bool withCoins) {
     } else if (g->getPlayerBankMoney() >= r->bmCost) {
         g->setPlayerBankMoney(g->getPlayerBankMoney() - r->bmCost);
     }
-    g->showPopUp(FEEDBACK_MESSAGE, g->gameText["raw_material_purchased"]);
+    say(card, g->gameText["raw_material_purchased"]);
     if (m && m->sqlHelper)
         m->sqlHelper->runQuery("updateProdmat",
                                "UPDATE ProductionMaterial SET ProductionMaterialCount = " +
@@ -536,7 +558,8 @@ std::string ShopPopup::lockNotice(int index) const {
             else
                 notice = g->gameText["commodity_no_money"];
         }
-        return notice;
+        // Unlocked from the start (no level names it): only the price can stand in the way.
+        return notice.empty() ? g->gameText["commodity_no_money"] : notice;
     };
     switch (tabKind) {
         case TAB_HOUSES: return levelNotice(g->shopResidences[index]->type, TAB_HOUSES, "shop_tab_house");
@@ -563,17 +586,85 @@ std::string ShopPopup::lockNotice(int index) const {
     return "";
 }
 
+std::string ShopPopup::priceNotice(const Box& box, int) const {
+    GameClass* g = game();
+    if (!g) return "";
+    // One price greyed, the other open: the item is unlocked and only that currency is short.
+    const bool coin = box.coinButton->isEnabled(), bm = box.bmButton->isEnabled();
+    if (!coin && bm) return g->gameText["shop_pay_bm_instead"];
+    if (coin && !bm) return g->gameText["shop_pay_coins_instead"];
+    return "";
+}
+
 void ShopPopup::mainBoxPressed(ControlButton* sender) {
     if (!sender || swipeState != 0) return;
     const Box* box = nullptr;
     for (const Box& b : boxes)
         if (b.box == sender) box = &b;
-    if (!box || box->coinButton->isEnabled() || box->bmButton->isEnabled()) return;
+    if (!box) return;
     const int index = sender->getTag();
     if (index < 0 || index >= itemCount) return;
-    const std::string notice = lockNotice(index);
-    if (!notice.empty())
-        if (GameClass* g = game()) g->showPopUp(FEEDBACK_MESSAGE, notice);
+    // A greyed price is pressed through to its card: say why, whichever part was hit.
+    if (box->coinButton->isEnabled() || box->bmButton->isEnabled()) {
+        say(box, priceNotice(*box, index));
+        return;
+    }
+    say(box, lockNotice(index));
+}
+
+// ---------------------------------------------------------------- the card's message
+
+const ShopPopup::Box* ShopPopup::boxAt(int item) const {
+    const int slot = item - pageIndex;
+    return slot >= 0 && slot < static_cast<int>(boxes.size()) ? &boxes[static_cast<size_t>(slot)] : nullptr;
+}
+
+ControlButton* ShopPopup::messageBox() const {
+    if (!messagePlate_ || !messageBox_) return nullptr;
+    for (const Box& b : boxes) {
+        if (b.box != messageBox_) continue;
+        for (const Ptr<Node>& c : b.box->getChildren())
+            if (c.get() == messagePlate_) return b.box;
+    }
+    return nullptr;
+}
+
+std::string ShopPopup::messageText() const { return messageBox() ? message_->getString() : std::string(); }
+
+void ShopPopup::clearMessage() {
+    if (messageBox()) messagePlate_->removeFromParent();
+    message_ = nullptr;
+    messagePlate_ = nullptr;
+    messageBox_ = nullptr;
+}
+
+void ShopPopup::say(const Box* box, const std::string& text) {
+    clearMessage();
+    if (!box || text.empty()) return;
+    auto l = Label::createWithBMFont(Utility::fontsPath + "font.fnt", text);
+    if (!l) return;
+    // The notice's own font and size, wrapped to the card, on a plate across the top of the
+    // card's picture, just under its name.
+    constexpr float kScale = 0.5f, kPlateX = 18, kPlateWidth = 368, kPlateTop = 312, kPad = 8;
+    l->setScale(kScale);
+    l->setDimensions(Size((kPlateWidth - 2 * kPad) / kScale, 0));
+    l->setHorizontalAlignment(TextHAlign::Center);
+    l->setName("shopMessageText");
+    const float h = l->getContentSize().height * kScale + 2 * kPad;
+    auto plate = LayerColor::create(Color4B(60, 36, 20, 190), kPlateWidth, h);
+    plate->setPosition(kPlateX, kPlateTop - h);
+    plate->setName("shopMessage");
+    l->setPosition(kPlateWidth / 2, h / 2);
+    plate->addChild(l);
+    plate->setCascadeOpacityEnabled(true);
+    plate->setCascadeColorEnabled(false);  // the plate is brown, its text stays white
+    plate->setOpacity(0);
+    plate->runAction(Sequence::create(FadeIn::create(0.1f), DelayTime::create(kMessageShowSeconds),
+                                      FadeOut::create(0.5f), RemoveSelf::create()));
+    box->box->addChild(plate, 10);
+    message_ = l.get();
+    messagePlate_ = plate.get();
+    messageBox_ = box->box;
 }
 
 void ShopPopup::removeShopPopup() {

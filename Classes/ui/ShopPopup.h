@@ -48,6 +48,13 @@ public:
     const std::vector<Box>& getBoxes() const { return boxes; }
     BoxStrip* getStrip() const { return strip; }
 
+    // The shop's refusals and news are shown on the card they speak of, not across both, and
+    // go with the card (a tab switch, a page move past it).
+    std::string messageText() const;
+    // The box the message is on, or null when none shows.
+    eng::ControlButton* messageBox() const;
+    static constexpr float kMessageShowSeconds = 2.5f;
+
     static const char* screenViewName(int tab);
     static constexpr float kBoxY = 270;
 
@@ -103,10 +110,20 @@ private:
     void buyBuilding(int item, bool withCoins);
     void buyMaterial(int item, bool withCoins);
     std::string lockNotice(int index) const;
+    // Why a card with one price greyed is not bought that way, or "" when that is not the case.
+    std::string priceNotice(const Box& box, int index) const;
+    const Box* boxAt(int item) const;
+    void say(const Box* box, const std::string& text);
+    void clearMessage();
     eng::ControlButton* tabButtonFor(int tag) const;
     eng::ControlButton* tabButtonForKind(int kind) const;
 
     BoxStrip* strip = nullptr;
     std::vector<Box> boxes;
     std::unordered_map<eng::Node*, Box> boxParts;
+    // The message, its plate and its box; only trusted while the plate is still a child of a box
+    // in `boxes`.
+    eng::Label* message_ = nullptr;
+    eng::Node* messagePlate_ = nullptr;
+    eng::ControlButton* messageBox_ = nullptr;
 };

@@ -503,6 +503,59 @@ void World::renderRecreationCenterAtTile(int uid, int tileId, GameClass::ShopRec
     addToZone(b);
 }
 
+// ---------------------------------------------------------------- cancelling a placement
+
+void World::showPlacementCancel(bool show) {
+    MainClass* m = mainScene();
+    if (!m) return;
+    Node* existing = m->getChildByName(kPlacementCancelName);
+    if (!show) {
+        if (existing) existing->setVisible(false);
+        return;
+    }
+    if (!existing) {
+        auto b = Utility::getInstance()->makeControlButton(Utility::commonAssetsPath + "close_normal.png",
+                                                           Utility::commonAssetsPath + "close_over.png", Vec2(), "", 0);
+        b->setName(kPlacementCancelName);
+        b->setTouchPriority(touchpriority::kHud);
+        b->setTouchUpInside([](ControlButton*) {
+            if (World* w = objects::world()) w->cancelPlacement();
+        });
+        m->addChild(b, Z_HUD);
+        existing = b.get();
+    }
+    // Beside the done button, wherever the HUD has it.
+    Vec2 at(1218 - 104, 62);
+    if (m->hud)
+        if (Node* done = m->hud->member("doneButton"); done && done->getParent()) {
+            const Vec2 p = done->getParent()->convertToWorldSpace(done->getPosition());
+            const float half = done->getContentSize().width * done->getScaleX() / 2;
+            at = Vec2(p.x - half - 16 - existing->getContentSize().width / 2, p.y);
+        }
+    existing->setPosition(at);
+    existing->setVisible(true);
+}
+
+bool World::cancelPlacement() {
+    GameClass* g = game();
+    if (!g) return false;
+    for (Building* b : g->buildings) {
+        if (b->state != MOVABLE) continue;
+        Ptr<Building> keep(b);
+        if (selectedBuilding == b) selectedBuilding = nullptr;
+        buildingTouched = false;
+        // As a drop where it cannot stand does (Building::touchEnded).
+        b->setAnchorTile(b->liftedFromTile);
+        placeChildAtTile(b, "building", b->liftedFromTile);
+        b->setState(CONSTRUCTED);
+        return true;
+    }
+    if (!g->isConstructionModeEnabled()) return false;
+    selectedBuilding = nullptr;
+    buildingTouched = false;
+    return g->cancelFloatingPurchase();
+}
+
 // ---------------------------------------------------------------- restoring saved buildings
 
 bool World::inCurrentZone(int argc, char** argv, char** colName) const {
@@ -893,21 +946,35 @@ bool World::handleRoadTouch(const Vec2& tile) {
     return true;
 }
 
+namespace {
+void roadRefused(const char* gameTextKey) {
+    if (GameClass* g = game()) g->showPopUp(FEEDBACK_MESSAGE, g->gameText[gameTextKey]);
+}
+}  // namespace
+
 void World::getRoadTouch(const Vec2& t) {
     GameClass* g = game();
     if (!g || !g->isRoadConstructModeEnabled()) return;
-    if (contains(g->occupiedTiles, getTileID(t))) return;
+    if (contains(g->occupiedTiles, getTileID(t))) {
+        roadRefused(checkCollisionForRoadAt(t) ? "road_already_here" : "road_on_building");
+        return;
+    }
     if (!roadFirstTapSet) {
         roadFirstTapSet = true;
         roadFirstTile = t;
         placeRoadAt(t);
         return;
     }
+    const Vec2 a = roadFirstTile, b = t;
+    const bool column = a.x == b.x, row = a.y == b.y;
+    if (!column && !row) {
+        // Not a straight run: the first tap waits for another, and still counts as a lone tap
+        // when road mode ends, so its piece does not stay behind on its own.
+        roadRefused("road_not_straight");
+        return;
+    }
     roadSecondTapSet = true;
     roadSecondTile = t;
-    const Vec2 a = roadFirstTile, b = roadSecondTile;
-    const bool column = a.x == b.x, row = a.y == b.y;
-    if (!column && !row) return;  // not a straight run: wait for another second tap
     auto at = [&](float k) { return column ? Vec2(a.x, k) : Vec2(k, a.y); };
     const float from = column ? std::min(a.y, b.y) : std::min(a.x, b.x);
     const float to = column ? std::max(a.y, b.y) : std::max(a.x, b.x);
@@ -919,6 +986,7 @@ void World::getRoadTouch(const Vec2& t) {
             // Blocked by a building: no road at all, not even the first piece.
             removeRoadTile(a);
             roadFirstTapSet = roadSecondTapSet = false;
+            roadRefused("road_blocked");
             return;
         }
     }
@@ -1033,7 +1101,10 @@ void World::onTouchesEnded(const std::vector<Touch*>& ended) {
             const bool onPicture =
                 p.x >= at.x - pic.width / 2 && p.x <= at.x + pic.width / 2 && p.y >= at.y && p.y <= at.y + pic.height;
             // A drag always drops the building; anything else must end on its picture.
+            const bool droppedBlocked = b->state == MOVABLE && b->checkCollision();
             if (onPicture || b->state == MOVABLE || b->state == FLOATING) b->touchEnded();
+            // Dropped where it cannot stand, it went back: say so.
+            if (droppedBlocked) g->showPopUp(FEEDBACK_MESSAGE, g->gameText["building_back_in_place"]);
         }
         selectedBuilding = nullptr;
         buildingTouched = false;

@@ -76,6 +76,14 @@ public:
     void renderResidence(int argc, char** argv, char** colName);
     void renderRecreationCenterAtTile(int argc, char** argv, char** colName);
 
+    // ---- cancelling a placement ----
+    // The cancel button beside the HUD's done button, shown while a bought building floats.
+    void showPlacementCancel(bool show);
+    // Esc/Back or the cancel button: a building lifted in move mode goes back where it stood;
+    // a bought one still floating is taken back and its price returned. false when neither.
+    bool cancelPlacement();
+    static constexpr const char* kPlacementCancelName = "cancelPlacementButton";
+
     // ---- roads ----
     void placeRoadAt(const eng::Vec2& tile);
     Road* placeRoadTile(int uid, bool top, bool right, bool btm, bool left, int tileId, bool destructible,

@@ -81,15 +81,16 @@ ControlButton* buttonTagged(Node* root, int tag) {
 }
 }  // namespace
 
-TEST_F(HudFixture, TheBackKeyAsksOnceOverEverything) {
+TEST_F(HudFixture, TheBackKeyAsksOverEverythingAndASecondPressStays) {
     director->getTouchDispatcher()->dispatchBackKey();
     EXPECT_TRUE(logged("backkey pressed"));
     QuitPopup* q = quitPopup(game);
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->getParent(), m);
     EXPECT_EQ(q->getLocalZOrder(), 200);
+    // Back over the question is its stay button: no second question, no quitting.
     director->getTouchDispatcher()->dispatchBackKey();
-    EXPECT_EQ(quitPopup(game), q);
+    EXPECT_EQ(quitPopup(game), nullptr);
     EXPECT_FALSE(director->isQuitting());
 }
 

@@ -178,6 +178,41 @@ TEST_F(RoadTest, ARunBlockedByABuildingLeavesNoRoadAtAll) {
     EXPECT_EQ(game->roads.size(), 1u);
 }
 
+// A tap that lays nothing says why, as every other refusal does.
+TEST_F(RoadTest, EveryRoadTapThatLaysNothingSaysWhy) {
+    for (auto [key, text] : {std::pair{"road_on_building", "On a building"}, std::pair{"road_already_here", "Road here"},
+                             std::pair{"road_blocked", "Blocked"}, std::pair{"road_not_straight", "Not straight"}})
+        game->gameText[key] = text;
+    house();
+    world->renderResidence(0, world->getTileID(Vec2(40, 45)), game->shopResidences.front());
+    ASSERT_TRUE(last()->placeBuilding());  // takes (39..40, 44..45)
+    world->placeRoadAt(Vec2(60, 60));
+    struct Case {
+        const char* what;
+        std::vector<Vec2> taps;
+        const char* says;
+        size_t roads;  // pieces on the map afterwards, the one at (60, 60) included
+    };
+    const std::vector<Case> cases = {
+        {"a tap on the house's anchor", {{40, 45}}, "On a building", 1},
+        {"a tap on the house's footprint", {{39, 44}}, "On a building", 1},
+        {"a tap on a road", {{60, 60}}, "Road here", 1},
+        {"a run through the house", {{40, 42}, {40, 48}}, "Blocked", 1},
+        {"a second tap out of line", {{30, 30}, {33, 32}}, "Not straight", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->enableRoadConstructMode();
+        main->feedback->showFeedback("");
+        for (Vec2 t : c.taps) world->getRoadTouch(t);
+        EXPECT_EQ(noticeText(), c.says);
+        EXPECT_EQ(game->roads.size(), c.roads);
+        game->disableRoadConstructMode();
+        // Road mode left after an out-of-line tap: its lone piece goes, as after a single tap.
+        EXPECT_EQ(game->roads.size(), 1u);
+    }
+}
+
 TEST_F(RoadTest, LeavingRoadModeKeepsALonePieceOnlyWhenItJoinsARoad) {
     world->placeRoadAt(Vec2(50, 40));
     game->enableRoadConstructMode();

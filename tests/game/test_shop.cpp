@@ -97,6 +97,15 @@ protected:
         bool operator==(const Counters&) const = default;
     };
     Counters counters() const { return {game->getPlayerCoins(), game->getPlayerBankMoney(), game->getPlayerConmat()}; }
+    // The shop's message when it stands on the card in `slot` (0 left, 1 right); what it says
+    // elsewhere, or across both cards through the notice, shows as a mismatch.
+    std::string cardSays(ShopPopup* s, size_t slot) {
+        if (!noticeText().empty()) return "notice across the cards: " + noticeText();
+        if (s->messageText().empty()) return "";
+        if (slot >= s->getBoxes().size() || s->messageBox() != s->getBoxes()[slot].box)
+            return "on another card: " + s->messageText();
+        return s->messageText();
+    }
 
     std::vector<GameClass::ShopResidence*> houses;
 };
@@ -233,9 +242,58 @@ TEST_F(ShopTest, ARefusedPurchaseChangesNothingAndSaysWhy) {
         EXPECT_EQ(shop(), s) << c.what;
         EXPECT_FALSE(game->isConstructionModeEnabled()) << c.what;
         EXPECT_EQ(hud->mode, Hud::MODE_NORMAL) << c.what;
-        EXPECT_EQ(noticeText(), c.notice) << c.what;
+        EXPECT_EQ(cardSays(s, 0), c.notice) << c.what;
         s->removeShopPopup();
     }
+}
+
+// A tap on a greyed price passes through to its card, which says why and which price buys it.
+TEST_F(ShopTest, AGreyedPriceSaysTheOtherPriceBuysIt) {
+    game->gameText["shop_pay_bm_instead"] = "Pay BM";
+    game->gameText["shop_pay_coins_instead"] = "Pay coins";
+    struct Case {
+        const char* what;
+        int coins, bm;
+        bool tapCoin;
+        const char* says;
+    };
+    // The bungalow costs 500 coins or 8 BM cash.
+    for (const Case& c : {Case{"coins short", 499, 8, true, "Pay BM"}, Case{"BM cash short", 500, 7, false, "Pay coins"},
+                          Case{"both short", 499, 7, true, "No money"}}) {
+        SCOPED_TRACE(c.what);
+        setMoney(c.coins, c.bm, 30);
+        ShopPopup* s = open();
+        const ShopPopup::Box& bungalow = s->getBoxes()[1];
+        ControlButton* greyed = c.tapCoin ? bungalow.coinButton : bungalow.bmButton;
+        ASSERT_FALSE(greyed->isEnabled());
+        const Counters before = counters();
+        tapAt(centreOf(greyed));
+        EXPECT_EQ(cardSays(s, 1), c.says);
+        EXPECT_EQ(counters(), before);
+        EXPECT_TRUE(game->buildings.empty());
+        s->removeShopPopup();
+    }
+}
+
+TEST_F(ShopTest, AMessageStandsOnItsCardUntilATabSwitchOrItsTimeIsUp) {
+    setMoney(0, 0, 30);
+    ShopPopup* s = open();
+    s->getBoxes()[1].box->activate();
+    ASSERT_EQ(cardSays(s, 1), "No money");
+    // Over the right card: its middle is right of the screen's.
+    const Rect right = s->getBoxes()[1].box->getWorldBoundingBox();
+    Node* plate = s->messageBox()->getChildByName("shopMessage");
+    ASSERT_NE(plate, nullptr);
+    const Rect r = plate->getWorldBoundingBox();
+    EXPECT_TRUE(right.containsPoint(Vec2(r.getMinX(), r.getMinY())) && right.containsPoint(Vec2(r.getMaxX(), r.getMaxY())))
+        << "the message leaves its card";
+    pressTag(s, 2);
+    EXPECT_EQ(s->messageText(), "") << "a tab switch takes the message away";
+    pressTag(s, 1);
+    s->getBoxes()[0].box->activate();
+    ASSERT_EQ(cardSays(s, 0), "No money");
+    stepSeconds(ShopPopup::kMessageShowSeconds + 1);
+    EXPECT_EQ(s->messageText(), "");
 }
 
 TEST_F(ShopTest, ALockedBoxTellsTheLevelThatUnlocksIt) {
@@ -251,18 +309,16 @@ TEST_F(ShopTest, ALockedBoxTellsTheLevelThatUnlocksIt) {
     ASSERT_EQ(villa.box->getTag(), 2);
     const Counters before = counters();
     villa.box->activate();
-    EXPECT_EQ(noticeText(), "Reach level 5 to unlock it in Houses");
+    EXPECT_EQ(cardSays(s, 1), "Reach level 5 to unlock it in Houses");
     EXPECT_EQ(counters(), before);
 
     game->playerLevel = 5;  // reached, but the list says locked: it is about the price then
     villa.box->activate();
-    EXPECT_EQ(noticeText(), "No money");
+    EXPECT_EQ(cardSays(s, 1), "No money");
 
-    // A box with an enabled buy button says nothing.
-    Feedback* fb = main()->feedback;
-    fb->showFeedback("quiet");
+    // A box with both buy buttons enabled has nothing to explain.
     s->getBoxes()[0].box->activate();
-    EXPECT_EQ(noticeText(), "quiet");
+    EXPECT_EQ(s->messageText(), "");
 }
 
 TEST_F(ShopTest, ResearchAndTrainingCentresAreOnePerLineAndNameTheirFactory) {
@@ -271,10 +327,10 @@ TEST_F(ShopTest, ResearchAndTrainingCentresAreOnePerLineAndNameTheirFactory) {
     // No fruit factory yet: the centre is unlocked in the list but the box explains the factory.
     ASSERT_FALSE(s->getBoxes()[1].coinButton->isEnabled());
     s->getBoxes()[1].box->activate();
-    EXPECT_EQ(noticeText(), "Build the snack_factory name to unlock its lab");
+    EXPECT_EQ(cardSays(s, 1), "Build the snack_factory name to unlock its lab");
     pressTag(s, 4);
     s->getBoxes()[1].box->activate();
-    EXPECT_EQ(noticeText(), "Build the snack_factory name to unlock its school");
+    EXPECT_EQ(cardSays(s, 1), "Build the snack_factory name to unlock its school");
 
     standing(ResearchCenter::create(), "fruit_rnd", Vec2(40, 40), CONSTRUCTED, 101);
     standing(Factory::create(), "fruit_factory", Vec2(30, 30), CONSTRUCTED, 102);
@@ -282,7 +338,7 @@ TEST_F(ShopTest, ResearchAndTrainingCentresAreOnePerLineAndNameTheirFactory) {
     EXPECT_FALSE(s->getBoxes()[0].coinButton->isEnabled());
     EXPECT_FALSE(s->getBoxes()[0].bmButton->isEnabled());
     s->getBoxes()[0].box->activate();
-    EXPECT_EQ(noticeText(), "Already built");
+    EXPECT_EQ(cardSays(s, 0), "Already built");
     // The training centre of the same line is still for sale.
     pressTag(s, 4);
     EXPECT_TRUE(s->getBoxes()[0].coinButton->isEnabled());
@@ -292,10 +348,10 @@ TEST_F(ShopTest, LockedMaterialNamesTheFactoryItNeeds) {
     ShopPopup* s = open();
     pressTag(s, 5);
     s->getBoxes()[1].box->activate();
-    EXPECT_EQ(noticeText(), "Build the snack_factory name to buy this");
+    EXPECT_EQ(cardSays(s, 1), "Build the snack_factory name to buy this");
     standing(Factory::create(), "snack_factory", Vec2(30, 30), CONSTRUCTED, 101);
     s->getBoxes()[1].box->activate();
-    EXPECT_EQ(noticeText(), "No money");
+    EXPECT_EQ(cardSays(s, 1), "No money");
 }
 
 // ---------------------------------------------------------------- purchases
@@ -368,7 +424,7 @@ TEST_F(ShopTest, MaterialIsBoughtByTheUnitAndTheShopStaysOpen) {
     EXPECT_EQ(game->getPlayerCoins(), 980);
     EXPECT_EQ(game->getPlayerConmat(), 30);
     EXPECT_EQ(shop(), s);
-    EXPECT_EQ(noticeText(), "Material bought");
+    EXPECT_EQ(cardSays(s, 0), "Material bought");
     EXPECT_EQ(sqlOne(workingCopy(), "SELECT ProductionMaterialCount FROM ProductionMaterial WHERE FactoryId = "
                                     "'fruit_factory'"),
               "6");

@@ -730,7 +730,7 @@ def build_variants(ctx):
             # Refused, it is not bought: the counters and coins stay where they were.
             add(Variant(f"content-{tab}-{key}", "content", f"{table} {typ}: {change}",
                         sql(f"UPDATE {table} SET {change} WHERE Type = '{typ}'"),
-                        touched={table, "Buildings", "PlayerHUD", "Trees", "UniqueCounters"},
+                        touched={table, "Buildings", "PlayerHUD", "Trees", "UniqueCounters", "FreeCash"},
                         lost=lost_by_type.get(typ, set()), script=f"buy:{tab}", refused=typ))
     add(Variant("content-level-xp-negative", "content", "LevelUpData: level 2 needs -1 XP",
                 sql("UPDATE LevelUpData SET XP = -1 WHERE Level = 2"), touched={"LevelUpData"}))

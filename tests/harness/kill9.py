@@ -46,6 +46,8 @@ TIMED_STATES = {"UNDER_CONSTRUCTION", "MAINTENANCE_PROGRESS", "PRODUCTION_PROGRE
 PROGRESS_SLACK = 5
 COUNTERS = {"level": "Level", "xp": "XP", "coins": "Coins", "bmCash": "BMCash", "conmat": "Conmat",
             "totalWorkers": "TotalWorkers", "assignedWorkers": "AssignedWorkers"}
+# The FreeCash row that keeps what a floating purchase cost.
+FLOATING_PURCHASE = "floatingPurchase"
 # Tables the first start fills from the default XML files.
 TRANSFER_TABLES = ["PlayerHUD", "FreeCash", "ProductionMaterial", "Certificates", "Quest", "UniqueCounters",
                    "Buildings", "Roads", "Trees"]
@@ -289,6 +291,32 @@ def verify_buy(before, after, cat):
                   and after["player"]["coins"] == before["player"]["coins"] - house["Cost"]
                   and after["player"]["conmat"] == before["player"]["conmat"] - house["RequiredConmat"]
                   and after["modes"]["construction"], f"no floating house for {house['Cost']} coins")
+
+
+def verify_buy_bm(before, after, cat):
+    house = cat["cottage_res"]
+    added = new_buildings(before, after)
+    return expect(len(added) == 1 and added[0]["type"] == "cottage_res" and added[0]["state"] == "FLOATING"
+                  and after["player"]["bmCash"] == before["player"]["bmCash"] - house["BMCost"]
+                  and after["player"]["coins"] == before["player"]["coins"]
+                  and after["player"]["conmat"] == before["player"]["conmat"] - house["RequiredConmat"]
+                  and after["modes"]["construction"], f"no floating house for {house['BMCost']} BM cash")
+
+
+def cancel_purchase(how, currency):
+    """The floating cottage taken back, by the cancel button or the Back key: what it cost, back."""
+    def verify(before, after, cat):
+        house = cat["cottage_res"]
+        floated = [b["uid"] for b in before["buildings"] if b["state"] == "FLOATING"]
+        price = {"coins": house["Cost"], "bmCash": house["BMCost"]}[currency]
+        other = "bmCash" if currency == "coins" else "coins"
+        p, q = before["player"], after["player"]
+        return expect(len(floated) == 1 and not any(b["uid"] in floated for b in after["buildings"])
+                      and q[currency] == p[currency] + price and q[other] == p[other]
+                      and q["conmat"] == p["conmat"] + house["RequiredConmat"] and not after["modes"]["construction"]
+                      and after["hudMode"] == 0, f"cancelling did not give back {price} {currency}")
+    steps = ["press cancelPlacementButton", "wait 0.3"] if how == "button" else ["key back", "wait 0.3"]
+    return Action(f"cancel purchase ({how})", steps, verify)
 
 
 def place(x, y):
@@ -685,6 +713,8 @@ def plan_minigame(h):
 ACTIONS = {
     "play": Action("play", ["press playButton", "wait 2"], verify_play),
     "buy house": Action("buy house", ["press shopButton", "wait 0.5", "press coinBuyButton1", "wait 0.5"], verify_buy),
+    "buy house (BM cash)": Action("buy house (BM cash)", ["press shopButton", "wait 0.5", "press bmBuyButton1",
+                                                          "wait 0.5"], verify_buy_bm),
     "wait construction": Action("wait construction", ["wait 20", "wait 41"], verify_built),
     "speed up": Action("speed up", ["press speedUpButton", "wait 0.3"], verify_speed_up),
     # The icon stands on the roof, under the HUD's top bar, which now takes taps first: pan down.
@@ -837,7 +867,8 @@ SCENARIOS = {
         Action("tutorial builders", ["wait 1.5", "wait 1.5"], verify_tutorial_built), tutorial_next(4),
         act("quit")]),
     "play": Scenario("play", False, [
-        act("play"), act("buy house"), place(55, 56), act("wait construction"),
+        act("play"), act("buy house"), cancel_purchase("button", "coins"), act("buy house (BM cash)"),
+        cancel_purchase("key", "bmCash"), act("buy house"), place(55, 56), act("wait construction"),
         act("buy house"), place(56, 60), act("speed up"),
         road(58, 51, 53), move((55, 56), (58, 62)),
         # The zones' rows share ids; the broken factory is reloaded on the way back.
@@ -1063,8 +1094,12 @@ class Checker:
             self.add(cat, f"PlayerHUD has {len(hud)} rows")
         keyed = {"Quest": ("Id",), "FreeCash": ("FreeCashId",), "ProductionMaterial": ("FactoryId",),
                  "UniqueCounters": ("Id", "World")}
+        # The record of a floating purchase comes and goes with it (check_floating_purchase).
+        def kept(table, rows):
+            return [r for r in rows if table != "FreeCash" or r.get("FreeCashId") != FLOATING_PURCHASE]
         for table, key in keyed.items():
-            self.same_rows(cat, table, key, self.start.rows(table), save.rows(table))
+            self.same_rows(cat, table, key, kept(table, self.start.rows(table)), kept(table, save.rows(table)))
+        self.check_floating_purchase(save)
         certs = {r["CertId"] for r in save.rows("Certificates")}
         lacking = {r["CertId"] for r in self.start.rows("Certificates")} - certs
         if lacking:
@@ -1080,6 +1115,22 @@ class Checker:
             for table, key in (("Trees", ("UID", "Type", "TileId", "State")), ("Buildings", ("UID", "Type", "TileId", "State"))):
                 self.same_rows(cat, f"zone {z} {table}", key, [r for r in self.start.rows(table) if r["World"] == z],
                                [r for r in save.rows(table) if r["World"] == z])
+
+    def check_floating_purchase(self, save):
+        """A bought building still floating keeps what it was paid with in its FreeCash row, written
+        with the building: a cancel after a restart gives back that. The row names the floating
+        building, and is gone once nothing floats."""
+        rows = [r for r in save.rows("FreeCash") if r.get("FreeCashId") == FLOATING_PURCHASE]
+        floating = sorted((r["UID"], r["World"]) for r in save.rows("Buildings") if r.get("State") == "FLOATING")
+        named = None
+        if rows:
+            parts = str(rows[0].get("Value")).split(",")
+            named = (int(parts[0]), int(parts[1])) if len(parts) == 5 and all(p.isdigit() for p in parts) else parts
+        if floating and [named] != floating:
+            self.add("half", f"floating building {floating} saved with the purchase record {named}: "
+                     "a cancel would not give back what it cost")
+        elif not floating and named is not None:
+            self.add("half", f"a purchase record {named} with nothing floating")
 
     def same_rows(self, cat, what, key, want_rows, have_rows):
         want = sorted((tuple(r[c] for c in key) for r in want_rows), key=str)

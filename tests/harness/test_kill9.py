@@ -92,7 +92,10 @@ def save_of(d, zone=0, extra_buildings=(), roads=None, hud=None, stamps=None, ot
         "Buildings": buildings, "Trees": trees, "Roads": roads,
         "Quest": [{"Id": q["id"], "Status": kill9.quest_status(q["active"], q["claimed"]), "Progress": q["progress"]}
                   for q in d["quests"]["all"]],
-        "FreeCash": [{"FreeCashId": "tutorialInProgress", "Value": str(d.get("tutorialStep", 40))}],
+        # A bought building still floating is saved with what it was paid with.
+        "FreeCash": [{"FreeCashId": "tutorialInProgress", "Value": str(d.get("tutorialStep", 40))}]
+        + [{"FreeCashId": kill9.FLOATING_PURCHASE, "Value": f"{b['uid']},{zone},1500,0,8"}
+           for b in d["buildings"] if b["state"] == "FLOATING"],
         "ProductionMaterial": [{"FactoryId": k, "ProductionMaterialCount": n} for k, n in d["productionMaterial"].items()],
         "Certificates": [{"CertId": c["certId"], "ResearchDone": int(c["certId"] in done)} for c in d["certificates"]
                          if c["unlocked"]],
@@ -327,6 +330,22 @@ class HalfActions(unittest.TestCase):
         cats, problems = check([MENU, before], after, save_of(before, hud=after["player"]))
         self.assertEqual(cats, ["half"])
         self.assertTrue(any("half saved" in p.message and "coins" in p.message for p in problems))
+
+    def test_a_floating_purchase_and_its_record_go_together(self):
+        floating = with_house({"coins": 3500, "conmat": 492})
+        record = [r for r in save_of(floating).tables["FreeCash"] if r["FreeCashId"] == kill9.FLOATING_PURCHASE]
+        cases = [
+            ("the building without what it was paid with", save_of(floating), "FreeCash", [], "purchase record None"),
+            ("the record of another building", save_of(floating), "FreeCash",
+             [{"FreeCashId": kill9.FLOATING_PURCHASE, "Value": "132,0,1500,0,8"}], "(132, 0)"),
+            ("the record with nothing floating", save_of(dump()), "FreeCash", record, "nothing floating"),
+        ]
+        for what, save, table, rows, message in cases:
+            save.tables[table] = [r for r in save.tables[table] if r["FreeCashId"] != kill9.FLOATING_PURCHASE] + rows
+            before = floating if "nothing" not in what else dump()
+            cats, problems = check([MENU, before], None, save)
+            self.assertEqual(cats, ["half"], what)
+            self.assertTrue(any(message in p.message for p in problems), (what, [p.message for p in problems]))
 
     def test_a_row_with_only_its_id(self):
         before = dump()
