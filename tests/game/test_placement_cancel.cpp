@@ -243,4 +243,25 @@ TEST_F(PlacementCancelTest, BackWhileDraggingAMovedBuildingPutsItBackWhereItStoo
     EXPECT_EQ(house->state, CONSTRUCTED);
 }
 
+TEST_F(PlacementCancelTest, AMovedBuildingDroppedWhereItCannotStandSaysSoAsItGoesBack) {
+    game->gameText["building_back_in_place"] = "Back in place";
+    Building* house = standing(Residence::create(), "bungalow_res", Vec2(40, 40), CONSTRUCTED, 150);
+    press("editButton");
+    press("moveButton");
+    auto* d = director->getTouchDispatcher();
+    const Vec2 from = m->world->convertToWorldSpace(m->world->locationFromTilePos(Vec2(40, 40)) - Vec2(0, 20));
+    const Vec2 to = from + Vec2(200, -100);
+    d->touchesBegan({{1, from}});
+    stepFrames(1);
+    d->touchesMoved({{1, to}});
+    stepFrames(1);
+    ASSERT_EQ(house->state, MOVABLE);
+    m->world->placeRoadAt(house->anchorTile);  // a road where it would be dropped
+    d->touchesEnded({{1, to}});
+    stepFrames(1);
+    EXPECT_EQ(house->anchorTile, Vec2(40, 40));
+    EXPECT_EQ(house->state, CONSTRUCTED);
+    EXPECT_EQ(noticeText(), "Back in place");
+}
+
 }  // namespace
