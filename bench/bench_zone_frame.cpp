@@ -220,9 +220,14 @@ void buildZone(Zone& z) {
 Zone& zone() {
     static Zone z = [] {
         Zone z;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         z.dir = Director::getInstance();
-        z.dir->setBackend(createHeadlessBackend(1280, 720));
+        // SMOKESTACK_ZONE_WINDOW=1: the window backend (a display is needed), as the game has it.
+        if (std::getenv("SMOKESTACK_ZONE_WINDOW")) {
+            z.dir->setBackend(createWindowBackend(WindowOptions{}));
+        } else {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+            z.dir->setBackend(createHeadlessBackend(1280, 720));
+        }
         z.dir->setDesignResolutionSize(1280, 720);
         z.dir->setAnimationInterval(1.0 / 60);
         std::vector<std::string> paths;
@@ -460,12 +465,18 @@ int main(int argc, char** argv) {
                     engineFrame(z);
                     std::vector<uint32_t> kept, whole;
                     b->readPixels(0, 0, w, h, kept);
+                    if (std::getenv("SMOKESTACK_ZONE_CHECK")[0] == '2' && k == 2)
+                        b->saveScreenshot("/tmp/pf-kept-" + std::to_string(int(zoom * 100)) + ".png");
                     r->setFrameKeeping(false);
                     z.dir->drawScene();
+                    if (std::getenv("SMOKESTACK_ZONE_CHECK")[0] == '2' && k == 2)
+                        b->saveScreenshot("/tmp/pf-whole-" + std::to_string(int(zoom * 100)) + ".png");
                     b->readPixels(0, 0, w, h, whole);
                     r->setFrameKeeping(true);
                     long diff = 0;
-                    for (size_t i = 0; i < kept.size(); ++i) diff += kept[i] != whole[i];
+                    for (size_t i = 0; i < kept.size(); ++i)
+                        if (kept[i] != whole[i] && ++diff <= 4 && std::getenv("SMOKESTACK_ZONE_CHECK")[0] == '2')
+                            std::printf("  (%zu,%zu) %08x not %08x\n", i % size_t(w), i / size_t(w), kept[i], whole[i]);
                     ++frames;
                     if (diff) {
                         ++bad;

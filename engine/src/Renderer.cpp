@@ -130,11 +130,6 @@ struct Renderer::Impl {
         // Its pixels under a clip that cuts it are not those it shows uncut (SDL's own scaled,
         // mirrored, turned or rasterised copies): it is drawn again whole or not at all.
         bool sensitive = false;
-        // A big scaled picture: a part of it drawn again starts and ends where its texel and
-        // pixel edges meet (`cut`: its snapped pixels; `texelsW/H`: its texels).
-        bool snaps = false;
-        Area cut{0, 0, 0, 0};
-        int texelsW = 0, texelsH = 0;
         Ptr<Texture2D> tex;  // held so that no other picture can take its address meanwhile
         SDL_Texture* native = nullptr;
         Rect src;
@@ -165,6 +160,7 @@ struct Renderer::Impl {
     void dropHeldBack();
     bool damageBetween(const OpList& before, const OpList& now, std::vector<Area>& out) const;
     void repairKept(const std::vector<Area>& damage);
+    void readBackKept(const std::vector<Area>& damage);
     bool makeKept();
     bool targets_ = false;      // the device draws into pictures
     bool keeping_ = true;       // the owner's choice (tests draw both ways)
@@ -176,6 +172,10 @@ struct Renderer::Impl {
     size_t sectionStart_ = 0;  // the first op of the kept section in log_
     OpList log_, keptOps_, lastOps_;
     SDL_Texture* kept_ = nullptr;
+    // The picture is read back from the output instead of drawn into (GPU devices: drawing
+    // into a picture rounds some edges unlike drawing onto the screen).
+    bool readBack_ = false;
+    std::vector<Uint32> readBuffer_;
     int keptW_ = 0, keptH_ = 0;
     std::vector<Vec2> cornerPx_;
     SDL_Renderer* sdl_;
@@ -212,7 +212,8 @@ Renderer::Impl::Impl(SDL_Renderer* sdl, Size designSize) : sdl_(sdl), design_(de
     SDL_RendererInfo info;
     if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // Without pictures to draw into, every frame is drawn whole as before.
-    targets_ = sdl_ && SDL_RenderTargetSupported(sdl_) && std::getenv("SMOKESTACK_NO_KEPT_FRAME") == nullptr;
+    readBack_ = !software_;
+    targets_ = sdl_ && (readBack_ || SDL_RenderTargetSupported(sdl_)) && std::getenv("SMOKESTACK_NO_KEPT_FRAME") == nullptr;
     setOutputSize(w, h);
 }
 
@@ -360,17 +361,13 @@ void Renderer::Impl::drawQuad(Texture2D* tex, const Rect& src, const Size& conte
             op.sensitive = rotated || flipX || flipY || !upright || !wholeTexels || (px[1].x < px[0].x) ||
                            (px[3].y > px[0].y);
             if (!op.sensitive && scaled && huge) {
-                // Scaled through the scratch only once cut down: a part drawn again must be cut
-                // where its texel and pixel edges meet, as at the output's edges.
-                op.cut = {int(std::round(std::min(px[0].x, px[1].x))), int(std::round(std::min(px[0].y, px[3].y))),
-                          int(std::round(std::max(px[0].x, px[1].x))), int(std::round(std::max(px[0].y, px[3].y)))};
-                op.texelsW = int(src.size.width);
-                op.texelsH = int(src.size.height);
-                const Cut cx = cutAxis(op.cut.x0, op.cut.x1 - op.cut.x0, op.texelsW, 0, outW_);
-                const Cut cy = cutAxis(op.cut.y0, op.cut.y1 - op.cut.y0, op.texelsH, 0, outH_);
-                // Too big for the scratch even cut to the output: SDL scales it, and only whole.
+                // Scaled through the scratch only once cut down to the output; past that SDL
+                // scales it itself, and a clip cutting it shifts its texels.
+                const int x0 = int(std::round(std::min(px[0].x, px[1].x))), x1 = int(std::round(std::max(px[0].x, px[1].x)));
+                const int y0 = int(std::round(std::min(px[0].y, px[3].y))), y1 = int(std::round(std::max(px[0].y, px[3].y)));
+                const Cut cx = cutAxis(x0, x1 - x0, int(src.size.width), 0, outW_);
+                const Cut cy = cutAxis(y0, y1 - y0, int(src.size.height), 0, outH_);
                 op.sensitive = cx.pixels > outW_ + kScratchMargin || cy.pixels > outH_ + kScratchMargin;
-                op.snaps = !op.sensitive;
             }
         }
         op.tex = tex;
@@ -955,7 +952,8 @@ bool Renderer::Impl::makeKept() {
     if (kept_ && keptW_ == outW_ && keptH_ == outH_) return true;
     if (kept_) SDL_DestroyTexture(kept_);
     keptValid_ = false;
-    kept_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW_, outH_);
+    kept_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888,
+                              readBack_ ? SDL_TEXTUREACCESS_STATIC : SDL_TEXTUREACCESS_TARGET, outW_, outH_);
     if (!kept_) {
         targets_ = false;  // the device said no: draw every frame whole from now on
         return false;
@@ -967,10 +965,11 @@ bool Renderer::Impl::makeKept() {
     return true;
 }
 
-// Draws `log_` into the kept picture where `damage` says (everywhere when empty).
+// Draws `log_` where `damage` says (everywhere when empty): into the kept picture, or when
+// the picture is read back, onto the output.
 void Renderer::Impl::repairKept(const std::vector<Area>& damage) {
     flush();
-    if (SDL_SetRenderTarget(sdl_, kept_) != 0) {
+    if (!readBack_ && SDL_SetRenderTarget(sdl_, kept_) != 0) {
         targets_ = false;
         keptValid_ = false;
         return;
@@ -1001,9 +1000,25 @@ void Renderer::Impl::repairKept(const std::vector<Area>& damage) {
         repairing_ = false;
         cutClips_.clear();
     }
-    SDL_SetRenderTarget(sdl_, nullptr);
+    if (!readBack_) SDL_SetRenderTarget(sdl_, nullptr);
     SDL_RenderSetClipRect(sdl_, nullptr);
     inRun_ = false;
+}
+
+// The output's pixels under `damage` (everywhere when empty) into the kept picture.
+void Renderer::Impl::readBackKept(const std::vector<Area>& damage) {
+    flush();
+    const std::vector<Area> whole{Area{0, 0, outW_, outH_}};
+    for (const Area& d : damage.empty() ? whole : damage) {
+        const SDL_Rect r{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+        readBuffer_.resize(size_t(r.w) * size_t(r.h));
+        if (SDL_RenderReadPixels(sdl_, &r, SDL_PIXELFORMAT_ARGB8888, readBuffer_.data(), r.w * 4) != 0 ||
+            SDL_UpdateTexture(kept_, &r, readBuffer_.data(), r.w * 4) != 0) {
+            targets_ = false;  // the device said no: draw every frame whole from now on
+            keptValid_ = false;
+            return;
+        }
+    }
 }
 
 void Renderer::Impl::beginKept() {
@@ -1027,7 +1042,34 @@ void Renderer::Impl::endKept() {
     sectionSeen_ = true;
     std::vector<Area> damage;
     bool drawn = false;
-    if (makeKept()) {
+    if (readBack_ && makeKept()) {
+        if (keptValid_ && damageBetween(keptOps_, log_, damage)) {
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(sdl_, kept_, nullptr, nullptr);
+            if (!damage.empty()) {
+                repairKept(damage);
+                readBackKept(damage);
+            }
+            drawn = true;
+        } else if (damageBetween(lastOps_, log_, damage)) {
+            for (size_t i = sectionStart_; i < log_.ops.size(); ++i) replay(log_, log_.ops[i], nullptr);
+            damage.clear();
+            readBackKept(damage);
+            drawn = true;
+        }
+        if (drawn) {
+            keptValid_ = targets_;
+            std::swap(keptOps_, log_);
+            lastOps_.clear();
+        } else {
+            keptValid_ = false;
+            for (size_t i = sectionStart_; i < log_.ops.size(); ++i) replay(log_, log_.ops[i], nullptr);
+            std::swap(lastOps_, log_);
+        }
+        log_.clear();
+        return;
+    }
+    if (!readBack_ && makeKept()) {
         if (keptValid_ && damageBetween(keptOps_, log_, damage)) {
             if (!damage.empty()) repairKept(damage);
             drawn = targets_;
