@@ -147,18 +147,28 @@ void TutorialLayer::gotoStep(int s) {
             addPicture(art + "tutorial_new_2.png", at(46, 36.11f), true, Z_PANEL, "newZonePanel");
             addPicture(art + "tutorial_28.png", advisorPos, true, Z_ADVISOR, "newZoneAdvisor");
             setFiguresVisible(false);
-            // Sideways, its tip on the given point, swinging towards the zone button beside it.
-            arrowBase_ = at(88, 71.5f);
-            arrowAxis_ = Vec2(1, 0);
+            // The step's zone button lies over the HUD's own one, so that the player learns where
+            // that is (the HUD keeps it at the bottom left, not at the top right); without a HUD it
+            // stands where the map's corner is.
+            Vec2 zoneAt = at(93, 71.5f);
+            Node* own = nullptr;
+            if (Hud* hud = objects::hud()) own = hud->member("westzoneButton");
+            const bool onHud = own && own->getParent();
+            if (onHud) zoneAt = own->getParent()->convertToWorldSpace(own->getPosition());
+            // Sideways, its tip 64 points from the button's centre, swinging towards it: from the
+            // right of the HUD's button (pointing left), else from its left (pointing right).
+            const float side = onHud ? 1.0f : -1.0f;
+            arrowBase_ = zoneAt + Vec2(side * 64, 0);
+            arrowAxis_ = Vec2(-side, 0);
             arrowOffset_ = 0;
             arrowDirection_ = 1;
             arrow->setAnchorPoint(Vec2(0.5f, 0));
-            arrow->setRotation(-90);
+            arrow->setRotation(onHud ? 90 : -90);
             arrow->setPosition(arrowBase_);
             arrow->setVisible(true);
             schedule([this](float dt) { swingArrow(dt); }, "swingArrow");
             showText(kZoneHint, at(46, 37));
-            button = addButton(art + "westzone_normal.png", art + "westzone_active.png", "", at(93, 71.5f), "",
+            button = addButton(art + "westzone_normal.png", art + "westzone_active.png", "", zoneAt, "",
                                "newZoneWestButton");
             break;
         }

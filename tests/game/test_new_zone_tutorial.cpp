@@ -14,6 +14,7 @@
 #include "eng/Touch.h"
 #include "eng/Widgets.h"
 #include "tutorial/TutorialLayer.h"
+#include "app/GameObjects.h"
 #include "ui/Hud.h"
 #include "ui/LevelUpPopup.h"
 #include "world/Grid.h"
@@ -171,7 +172,13 @@ TEST_F(NewZoneTutorialTest, ItsButtonsLeadIntoTheWestZonesTownAndOkEndsIt) {
         most = std::max(most, arrow->getPositionX());
     }
     EXPECT_FLOAT_EQ(most - least, 20);
-    EXPECT_LT(arrow->getWorldBoundingBox().getMaxX(), zoneButton->getWorldBoundingBox().getMidX())
+    // Over the HUD's own zone button, the arrow beside it on its right.
+    ASSERT_NE(objects::hud(), nullptr);
+    Node* own = objects::hud()->member("westzoneButton");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(zoneButton->getParent()->convertToWorldSpace(zoneButton->getPosition()),
+              own->getParent()->convertToWorldSpace(own->getPosition()));
+    EXPECT_GT(arrow->getWorldBoundingBox().getMinX(), zoneButton->getWorldBoundingBox().getMidX())
         << "the arrow covers the button it points at";
     EXPECT_EQ(g->currentWorld, EAST_ZONE) << "only the zone button moves to the west";
 
