@@ -38,8 +38,8 @@ def text(name):
     return open(p, errors="replace").read() if os.path.exists(p) else ""
 rows = []  # (figure, value shown, limit shown, holds or None)
 def row(figure, value, limit, holds):
-    rows.append((figure, value if value is not None else "not measured", limit,
-                 "not measured" if holds is None else ("yes" if holds else "NO")))
+    shown = "-" if holds == "-" else "not measured" if holds is None else "yes" if holds else "NO"
+    rows.append((figure, value if value is not None else "not measured", limit, shown))
 def search(pattern, s, cast=float):
     m = re.search(pattern, s, re.M)
     return tuple(cast(g) for g in m.groups()) if m else None
@@ -102,7 +102,7 @@ else:
     row("Idle town's CPU under Xvfb vs the menu", None, "town at most the menu", None)
 if "town-software" in win:
     row("  the same with SDL_RENDER_DRIVER=software (for the record)",
-        f"{win['town-software'][0]} %{win['town-software'][1]}", "-", True)
+        f"{win['town-software'][0]} %{win['town-software'][1]}", "-", "-")
 
 print()
 print(f"| Figure | Value | Required | Holds |")
@@ -111,7 +111,7 @@ for r in rows:
     print("| " + " | ".join(r) + " |")
 print()
 print(f"load average (1, 5, 15 min): {load_start} at the start, {load_end} at the end")
-failed = sum(1 for r in rows if r[3] != "yes")
-print(f"{len(rows) - failed} of {len(rows)} hold")
+judged = [r for r in rows if r[3] != "-"]
+print(f"{sum(1 for r in judged if r[3] == 'yes')} of {len(judged)} hold")
 PY
 echo "files kept in $WORK"

@@ -1,6 +1,7 @@
 // What a frame in which nothing changed costs the window's loop: stepping it and comparing
 // what it would draw with the frame on screen (Director::drawIfChanged, which then neither
-// draws nor presents), against stepping and drawing it whole as every frame was before. The
+// draws nor presents), against stepping and drawing it whole as every frame was before, and
+// against stepping it alone. The
 // starting town with its HUD, the clouds hidden (they are what moves in an idle town), on the
 // headless software renderer.
 //
@@ -80,15 +81,16 @@ void BM_IdleFrame(benchmark::State& state) {
         state.SkipWithError("the town did not load (build the assets first)");
         return;
     }
-    const bool compare = state.range(0) != 0;
+    // 1: compared, drawn when changed; 0: drawn whole; 2: stepped only.
+    const int64_t mode = state.range(0);
     t.dir->stepFrame(false);
     t.dir->drawIfChanged();
     const unsigned long before = t.dir->getPresentCount();
     for (auto _ : state) {
         t.dir->stepFrame(false);
-        if (compare)
+        if (mode == 1)
             t.dir->drawIfChanged();
-        else
+        else if (mode == 0)
             t.dir->drawScene();
     }
     state.counters["drawn"] =
@@ -97,7 +99,7 @@ void BM_IdleFrame(benchmark::State& state) {
                    " nodes");
 }
 
-BENCHMARK(BM_IdleFrame)->ArgName("compared")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleFrame)->ArgName("compared")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -105,10 +107,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double compared = reporter.of("BM_IdleFrame/compared:1"), drawn = reporter.of("BM_IdleFrame/compared:0");
-    if (compared > 0 && drawn > 0)
-        std::printf("an unchanged frame: %.0f us stepped and compared, %.0f us stepped and drawn (%.1f %%)\n",
-                    compared, drawn, compared / drawn * 100);
+    const double compared = reporter.of("BM_IdleFrame/compared:1"), drawn = reporter.of("BM_IdleFrame/compared:0"),
+                 stepped = reporter.of("BM_IdleFrame/compared:2");
+    if (compared > 0 && drawn > 0 && stepped > 0)
+        std::printf("an unchanged frame: %.0f us stepped and compared, %.0f us stepped and drawn, %.0f us stepped "
+                    "alone\n",
+                    compared, drawn, stepped);
     const std::string data = town().data;
     benchmark::Shutdown();
     bench::dropGameObjects();

@@ -2,8 +2,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 #include <typeinfo>
+#include <unordered_map>
+#include <vector>
 
 #include "eng/Action.h"
 #include "eng/Layer.h"
@@ -26,9 +30,40 @@ uint8_t mul8(uint8_t a, uint8_t b) { return static_cast<uint8_t>((unsigned(a) * 
 // each node that draws, in drawing order, where it lands, how it is tinted and what it shows.
 // Nodes that only hold others (plain nodes, layers, scenes) add nothing of their own: their
 // moves and tints reach the screen through their children's entries.
+// A tile layer's cells change through setTileGID, which no one is told of: each layer's cells
+// as they were last seen, and a count of the times they were found changed. Comparing with
+// the copy is far cheaper than hashing a whole map's cells every frame.
+class TileCells {
+public:
+    uint64_t versionOf(const TMXLayer* layer) {
+        Copy& c = copies_[layer];
+        c.pass = pass_;
+        if (c.cells != layer->cells) {
+            c.cells = layer->cells;
+            ++c.version;
+        }
+        return c.version;
+    }
+    // After a walk: layers not met in it are gone or hidden, and their copies are dropped.
+    void endPass() {
+        for (auto it = copies_.begin(); it != copies_.end();)
+            it = it->second.pass == pass_ ? std::next(it) : copies_.erase(it);
+        ++pass_;
+    }
+
+private:
+    struct Copy {
+        std::vector<uint32_t> cells;
+        uint64_t version = 0;
+        unsigned long pass = 0;
+    };
+    std::unordered_map<const TMXLayer*, Copy> copies_;
+    unsigned long pass_ = 0;
+};
+
 class DrawFingerprint {
 public:
-    explicit DrawFingerprint(Size screen) : screen_(0, 0, screen.width, screen.height) {}
+    DrawFingerprint(Size screen, TileCells& tiles) : screen_(0, 0, screen.width, screen.height), tiles_(tiles) {}
     uint64_t value() const { return h_; }
 
     void visit(const Node* n, const AffineTransform& parentToWorld, uint8_t parentOpacity, const Color3B& parentColor) {
@@ -59,10 +94,7 @@ private:
         mix(uint64_t(bits));
     }
     void mix(const void* p) { mix(uint64_t(reinterpret_cast<uintptr_t>(p))); }
-    void mix(const std::string& s) {
-        mix(uint64_t(s.size()));
-        for (unsigned char ch : s) mix(uint64_t(ch));
-    }
+    void mix(const std::string& s) { mix(uint64_t(std::hash<std::string>{}(s))); }
     void mix(const Size& s) {
         mix(s.width);
         mix(s.height);
@@ -95,33 +127,72 @@ private:
         tint(op, col);
     }
 
-    void self(const Node* n, const AffineTransform& world, uint8_t op, const Color3B& col) {
+    // What the fingerprint reads of a node depends only on its class: found once per class.
+    enum class Kind { Holder, Sprite, Label, Scale9, Progress, Tiles, Other };
+    struct KindOf {
+        Kind kind;
+        bool exact;  // the engine's class itself, so a static cast is right
+    };
+    static KindOf kindOf(const Node* n) {
+        static std::unordered_map<const void*, KindOf> known;
         const std::type_info& type = typeid(*n);
-        if (type == typeid(Node) || type == typeid(Layer) || type == typeid(Scene)) return;
-        if (auto* sp = dynamic_cast<const Sprite*>(n)) {
-            sprite(sp, world, op, col);
-            return;
+        auto it = known.find(&type);
+        if (it != known.end()) return it->second;
+        KindOf k{Kind::Other, false};
+        if (type == typeid(Node) || type == typeid(Layer) || type == typeid(Scene))
+            k = {Kind::Holder, true};
+        else if (dynamic_cast<const Sprite*>(n))
+            k = {Kind::Sprite, type == typeid(Sprite)};
+        else if (dynamic_cast<const Label*>(n))
+            k = {Kind::Label, type == typeid(Label)};
+        else if (dynamic_cast<const Scale9Sprite*>(n))
+            k = {Kind::Scale9, type == typeid(Scale9Sprite)};
+        else if (dynamic_cast<const ProgressTimer*>(n))
+            k = {Kind::Progress, type == typeid(ProgressTimer)};
+        else if (dynamic_cast<const TMXLayer*>(n))
+            k = {Kind::Tiles, type == typeid(TMXLayer)};
+        known.emplace(&type, k);
+        return k;
+    }
+    template <class T>
+    static const T* as(const Node* n, bool exact) {
+        return exact ? static_cast<const T*>(n) : dynamic_cast<const T*>(n);
+    }
+
+    void self(const Node* n, const AffineTransform& world, uint8_t op, const Color3B& col) {
+        const KindOf k = kindOf(n);
+        switch (k.kind) {
+            case Kind::Holder: return;
+            case Kind::Sprite: sprite(as<Sprite>(n, k.exact), world, op, col); return;
+            default: break;
         }
         common(n, world, op, col);
-        if (auto* l = dynamic_cast<const Label*>(n)) {
-            mix(l->getString());
-            mix(l->getFontName());
-            mix(l->getFontSize());
-            mix(l->getContentSize());
-        } else if (auto* s9 = dynamic_cast<const Scale9Sprite*>(n)) {
-            frame(s9->getSpriteFrame());
-        } else if (auto* pt = dynamic_cast<const ProgressTimer*>(n)) {
-            mix(pt->getPercentage());
-            mix(uint64_t(pt->getType()));
-            if (const Sprite* inner = pt->getSprite()) {
-                frame(inner->getSpriteFrame());
-                mix(uint64_t(inner->isFlippedX()) | uint64_t(inner->isFlippedY()) << 1);
+        switch (k.kind) {
+            case Kind::Label: {
+                const Label* l = as<Label>(n, k.exact);
+                mix(l->getString());
+                mix(l->getFontName());
+                mix(l->getFontSize());
+                mix(l->getContentSize());
+                break;
             }
-        } else if (auto* layer = dynamic_cast<const TMXLayer*>(n)) {
-            for (uint32_t cell : layer->cells) mix(uint64_t(cell));
+            case Kind::Scale9: frame(as<Scale9Sprite>(n, k.exact)->getSpriteFrame()); break;
+            case Kind::Progress: {
+                const ProgressTimer* pt = as<ProgressTimer>(n, k.exact);
+                mix(pt->getPercentage());
+                mix(uint64_t(pt->getType()));
+                if (const Sprite* inner = pt->getSprite()) {
+                    frame(inner->getSpriteFrame());
+                    mix(uint64_t(inner->isFlippedX()) | uint64_t(inner->isFlippedY()) << 1);
+                }
+                break;
+            }
+            case Kind::Tiles: mix(tiles_.versionOf(as<TMXLayer>(n, k.exact))); break;
+            default:
+                // Anything else (the game's own nodes, buttons, clipping layers) counts by
+                // where it is, its size and its tint, which is all the engine can see of it.
+                break;
         }
-        // Anything else (the game's own nodes, buttons, clipping layers) counts by where it
-        // is, its size and its tint, which is all the engine can see of it.
     }
 
     void sprite(const Sprite* sp, const AffineTransform& world, uint8_t op, const Color3B& col) {
@@ -153,6 +224,7 @@ private:
     }
 
     Rect screen_;
+    TileCells& tiles_;
     uint64_t h_ = 0xcbf29ce484222325ull;
 };
 }  // namespace
@@ -278,8 +350,10 @@ void Director::drawScene() {
 
 bool Director::drawIfChanged() {
     if (!renderer_) return false;
-    DrawFingerprint fp(design_);
+    static TileCells tiles;
+    DrawFingerprint fp(design_, tiles);
     if (scene_) fp.visit(scene_, AffineTransform::identity(), 255, Color3B::WHITE);
+    tiles.endPass();
     if (!redrawAlways_ && !redrawAsked_ && shownValid_ && fp.value() == shown_) return false;
     redrawAsked_ = false;
     drawScene();

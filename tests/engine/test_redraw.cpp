@@ -1,7 +1,9 @@
 // The window draws only frames that differ from the one on screen: what counts as a change,
 // and that the headless loop still draws every frame.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,8 +13,10 @@
 #include "eng/Director.h"
 #include "eng/Layer.h"
 #include "eng/Sprite.h"
+#include "eng/TMXTiledMap.h"
 #include "eng/Widgets.h"
 #include "SdlDevice.h"
+#include "../support/AssetFixtures.h"
 
 using namespace eng;
 
@@ -190,6 +194,31 @@ TEST_F(RedrawTest, SpritesOffTheOutputDoNotCount) {
     sprite->setPosition(100, 2000);
     EXPECT_TRUE(frame());
     sprite->setPosition(100, 1500);
+    EXPECT_FALSE(frame());
+}
+
+TEST_F(RedrawTest, ATileChangedOnTheMapDrawsAFrame) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("eng_redraw_" + std::to_string(::getpid()));
+    fixtures::writePng(dir / "tiles.png", 32, 16, [](int x, int) { return x < 16 ? 0xFFFF0000u : 0xFF0000FFu; });
+    const std::string xml =
+        "<map version=\"1.10\" orientation=\"orthogonal\" width=\"4\" height=\"4\" tilewidth=\"16\" "
+        "tileheight=\"16\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"2\" "
+        "columns=\"2\"><image source=\"tiles.png\" width=\"32\" height=\"16\"/></tileset><layer id=\"1\" "
+        "name=\"ground\" width=\"4\" height=\"4\"><data encoding=\"csv\">1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1</data>"
+        "</layer></map>";
+    auto map = TMXTiledMap::createWithXML(xml, dir.string() + "/");
+    fs::remove_all(dir);
+    ASSERT_NE(map, nullptr);
+    TMXLayer* ground = map->getLayer("ground");
+    ASSERT_NE(ground, nullptr);
+    layer->addChild(map);
+    EXPECT_TRUE(frame());
+    EXPECT_FALSE(frame());
+    ground->setTileGID(2, Vec2(1, 1));
+    EXPECT_TRUE(frame());
+    EXPECT_FALSE(frame());
+    ground->setTileGID(2, Vec2(1, 1));  // the same tile again: nothing to show
     EXPECT_FALSE(frame());
 }
 
