@@ -379,6 +379,24 @@ void BM_ZoneFrame(benchmark::State& state) {
     label(state, z);
 }
 
+// The camera moves a pixel every frame, as in a pan: each frame is drawn whole. `kept:0` with
+// the kept picture off, as the renderer drew before it.
+void BM_ZonePanFrame(benchmark::State& state) {
+    Zone& z = zone();
+    view(z, float(state.range(0)) / 100, state.range(1) != 0);
+    Renderer* r = z.dir->getRenderer();
+    r->setFrameKeeping(state.range(2) != 0);
+    float step = 1;
+    for (auto _ : state) {
+        z.world->setPosition(z.world->getPosition() + Vec2(step, 0));
+        step = -step;
+        engineFrame(z);
+    }
+    r->setFrameKeeping(true);
+    state.counters["quads"] = r->stats().quads;
+    label(state, z);
+}
+
 void BM_ZonePlainSdl(benchmark::State& state) {
     Zone& z = zone();
     view(z, float(state.range(0)) / 100, state.range(1) != 0);
@@ -402,6 +420,9 @@ void BM_ZonePlainSdlClipped(benchmark::State& state) {
 void BM_ZoneFrameVsPlainSdl(benchmark::State& state) {
     Zone& z = zone();
     view(z, float(state.range(0)) / 100, state.range(1) != 0);
+    // The frames of a town at rest: the two after a change of view (drawn whole, then into
+    // the kept picture) are those of a pan, timed by BM_ZonePanFrame.
+    for (int k = 0; k < 3; ++k) engineFrame(z);
     using clock = std::chrono::steady_clock;
     double engine = 0, plain = 0;
     bool engineFirst = true;
@@ -422,12 +443,14 @@ void BM_ZoneFrameVsPlainSdl(benchmark::State& state) {
     state.counters["sdl_ms"] = plain / n * 1e3;
     state.counters["ratio"] = plain > 0 ? engine / plain : 0;
     state.counters["copies"] = double(z.plain.size());
+    state.counters["quads"] = z.dir->getRenderer()->stats().quads;
     label(state, z);
 }
 
 }  // namespace
 
 BENCHMARK(BM_ZoneFrame)->ArgsProduct({{70, 100, 150}, {0, 1}})->ArgNames({"zoom%", "frame"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZonePanFrame)->ArgsProduct({{70, 100, 150}, {0, 1}, {0, 1}})->ArgNames({"zoom%", "frame", "kept"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZonePlainSdl)->ArgsProduct({{70, 100, 150}, {0, 1}})->ArgNames({"zoom%", "frame"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZonePlainSdlClipped)->ArgsProduct({{70, 100, 150}, {0, 1}})->ArgNames({"zoom%", "frame"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoneFrameVsPlainSdl)->ArgsProduct({{70, 100, 150}, {0, 1}})->ArgNames({"zoom%", "frame"})->Unit(benchmark::kMillisecond);

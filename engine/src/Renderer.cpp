@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <cstdlib>
+#include <tuple>
 
 #include "eng/Texture.h"
 #include "SdlDevice.h"
@@ -72,6 +74,9 @@ Cut cutAxis(int p0, int len, int texels, int a0, int a1) {
     return {int(first), int(last - first), int(p0 + from), int(to - from)};
 }
 
+constexpr int kBigPicture = 512;   // texels: pictures this big are looked at cell by cell
+constexpr int kCoverageCell = 32;  // texels a side
+
 // Room a scratch target may need beyond the output for the part texels at a cut copy's ends.
 constexpr int kScratchMargin = 512;
 // Scaled upright pictures wholly in view go through the scratch target too: SDL's own scaled
@@ -130,6 +135,10 @@ struct Renderer::Impl {
         // Its pixels under a clip that cuts it are not those it shows uncut (SDL's own scaled,
         // mirrored, turned or rasterised copies): it is drawn again whole or not at all.
         bool sensitive = false;
+        // An upright quad of a big picture: its snapped pixels and whether it shows mirrored,
+        // to tell which of its texels lie under a part of the output.
+        bool big = false, mirrorX = false, mirrorY = false;
+        Area pix{0, 0, 0, 0};
         Ptr<Texture2D> tex;  // held so that no other picture can take its address meanwhile
         SDL_Texture* native = nullptr;
         Rect src;
@@ -158,9 +167,17 @@ struct Renderer::Impl {
     void beginKept();
     void endKept();
     void dropHeldBack();
-    bool damageBetween(const OpList& before, const OpList& now, std::vector<Area>& out) const;
+    bool damageBetween(const OpList& before, const OpList& now, std::vector<Area>& out);
     void repairKept(const std::vector<Area>& damage);
     void readBackKept(const std::vector<Area>& damage);
+    // Which cells of a big picture hold any texel that shows (alpha above 0), read once.
+    struct Coverage {
+        int cols = 0, rows = 0;
+        std::vector<uint8_t> shows;
+    };
+    const Coverage* coverageOf(const Op& op);
+    bool clearUnder(const Op& op, const Area& d);  // nothing of the op shows on `d`
+    std::map<const Texture2D*, std::pair<Ptr<Texture2D>, Coverage>> coverage_;
     bool makeKept();
     bool targets_ = false;      // the device draws into pictures
     bool keeping_ = true;       // the owner's choice (tests draw both ways)
@@ -350,6 +367,14 @@ void Renderer::Impl::drawQuad(Texture2D* tex, const Rect& src, const Size& conte
         Vec2 px[4];
         for (int i = 0; i < 4; ++i) px[i] = designToPixels(toWorld.apply(corner[i]));
         op.box = boxOf(px, 4);
+        if (!rotated && px[0].y == px[1].y && px[0].x == px[3].x &&
+            (src.size.width >= float(kBigPicture) || src.size.height >= float(kBigPicture))) {
+            op.big = true;
+            op.pix = {int(std::round(std::min(px[0].x, px[1].x))), int(std::round(std::min(px[0].y, px[3].y))),
+                      int(std::round(std::max(px[0].x, px[1].x))), int(std::round(std::max(px[0].y, px[3].y)))};
+            op.mirrorX = flipX != (px[1].x < px[0].x);
+            op.mirrorY = flipY != (px[3].y > px[0].y);
+        }
         if (software_) {
             const bool upright = px[0].y == px[1].y && px[0].x == px[3].x;
             const bool wholeTexels = src.origin.x == std::floor(src.origin.x) && src.origin.y == std::floor(src.origin.y) &&
@@ -793,7 +818,9 @@ void Renderer::Impl::endFrame() {
 
 namespace {
 constexpr size_t kMaxLoggedOps = 20000;  // past this a frame is drawn whole, as before
-// Above this share of the output the changed parts are drawn whole instead.
+// More changed draws than this, or more than this share of the output, and the frame is
+// drawn whole instead.
+constexpr size_t kMaxDamaged = 256;
 constexpr double kRepairShare = 0.5;
 }  // namespace
 
@@ -856,7 +883,7 @@ bool Renderer::Impl::sameOp(const OpList& la, const Op& a, const OpList& lb, con
 
 // The output pixels whose picture differs between two lists; false when the lists differ
 // too much to be worth it (the caller then draws whole).
-bool Renderer::Impl::damageBetween(const OpList& before, const OpList& now, std::vector<Area>& out) const {
+bool Renderer::Impl::damageBetween(const OpList& before, const OpList& now, std::vector<Area>& out) {
     out.clear();
     const auto& a = before.ops;
     const auto& b = now.ops;
@@ -880,6 +907,7 @@ bool Renderer::Impl::damageBetween(const OpList& before, const OpList& now, std:
         for (size_t i = 0; i < na; ++i) add(a[head + i].box);
         for (size_t i = 0; i < nb; ++i) add(b[head + i].box);
     }
+    if (out.size() > kMaxDamaged) return false;  // a pan or a zoom: not worth sorting out
     auto meets = [](const Area& p, const Area& q) { return p.x0 < q.x1 && q.x0 < p.x1 && p.y0 < q.y1 && q.y0 < p.y1; };
     auto join = [](Area& p, const Area& q) {
         p = {std::min(p.x0, q.x0), std::min(p.y0, q.y0), std::max(p.x1, q.x1), std::max(p.y1, q.y1)};
@@ -900,7 +928,7 @@ bool Renderer::Impl::damageBetween(const OpList& before, const OpList& now, std:
             for (const Op& op : b) {
                 if (!meets(r, op.box) || (r.x0 <= op.box.x0 && r.y0 <= op.box.y0 && r.x1 >= op.box.x1 && r.y1 >= op.box.y1))
                     continue;
-                if (op.sensitive) {
+                if (op.sensitive && !clearUnder(op, r)) {
                     join(r, op.box);
                     moved = true;
                 }
@@ -948,6 +976,78 @@ void Renderer::Impl::replay(const OpList& l, const Op& op, const Area* damage) {
     blend_ = current;
 }
 
+
+// Reads a big picture's texels once, a band at a time through a scratch target, and notes
+// which cells hold any that show.
+const Renderer::Impl::Coverage* Renderer::Impl::coverageOf(const Op& op) {
+    Texture2D* tex = op.tex.get();
+    auto it = coverage_.find(tex);
+    if (it != coverage_.end()) return it->second.second.cols > 0 ? &it->second.second : nullptr;
+    if (coverage_.size() >= 64) coverage_.clear();  // pictures come and go with the zones
+    coverage_[tex].first = tex;  // tried: a picture that cannot be read is not tried again
+    Coverage cov;
+    SDL_Texture* t = op.native;
+    const int w = tex->getPixelsWide(), h = tex->getPixelsHigh();
+    if (!t || w <= 0 || h <= 0) return nullptr;
+    constexpr int kBand = 256;
+    SDL_Texture* band = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, kBand);
+    if (!band) return nullptr;
+    flush();
+    SDL_Texture* target = SDL_GetRenderTarget(sdl_);
+    cov.cols = (w + kCoverageCell - 1) / kCoverageCell;
+    cov.rows = (h + kCoverageCell - 1) / kCoverageCell;
+    cov.shows.assign(size_t(cov.cols) * size_t(cov.rows), 0);
+    std::vector<Uint32> px(size_t(w) * kBand);
+    bool ok = SDL_SetRenderTarget(sdl_, band) == 0;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    for (int y0 = 0; ok && y0 < h; y0 += kBand) {
+        const int bh = std::min(kBand, h - y0);
+        const SDL_Rect s{0, y0, w, bh}, d{0, 0, w, bh};
+        ok = SDL_RenderCopy(sdl_, t, &s, &d) == 0 &&
+             SDL_RenderReadPixels(sdl_, &d, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
+        for (int y = 0; ok && y < bh; ++y)
+            for (int x = 0; x < w; ++x)
+                if (px[size_t(y) * size_t(w) + size_t(x)] >> 24)
+                    cov.shows[size_t((y0 + y) / kCoverageCell) * size_t(cov.cols) + size_t(x / kCoverageCell)] = 1;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(sdl_, target);
+    if (target || !clips_.empty()) applyClip();
+    SDL_DestroyTexture(band);
+    if (!ok) {
+        coverage_[tex].second = Coverage();
+        return nullptr;
+    }
+    coverage_[tex].second = std::move(cov);
+    return &coverage_[tex].second;
+}
+
+bool Renderer::Impl::clearUnder(const Op& op, const Area& d) {
+    if (!op.big || op.pix.x1 <= op.pix.x0 || op.pix.y1 <= op.pix.y0) return false;
+    const Coverage* c = coverageOf(op);
+    if (!c) return false;
+    // The texels under `d`, two more on every side for rounding and SDL's own shifts.
+    const double kx = double(op.src.size.width) / double(op.pix.x1 - op.pix.x0);
+    const double ky = double(op.src.size.height) / double(op.pix.y1 - op.pix.y0);
+    double u0 = (d.x0 - op.pix.x0) * kx - 2, u1 = (d.x1 - op.pix.x0) * kx + 2;
+    double v0 = (d.y0 - op.pix.y0) * ky - 2, v1 = (d.y1 - op.pix.y0) * ky + 2;
+    if (op.mirrorX) std::tie(u0, u1) = std::make_pair(op.src.size.width - u1, op.src.size.width - u0);
+    if (op.mirrorY) std::tie(v0, v1) = std::make_pair(op.src.size.height - v1, op.src.size.height - v0);
+    const double w = op.src.size.width, h = op.src.size.height;
+    u0 = std::clamp(u0, 0.0, w) + op.src.origin.x;
+    u1 = std::clamp(u1, 0.0, w) + op.src.origin.x;
+    v0 = std::clamp(v0, 0.0, h) + op.src.origin.y;
+    v1 = std::clamp(v1, 0.0, h) + op.src.origin.y;
+    const int cx0 = std::max(0, int(u0) / kCoverageCell), cx1 = std::min(c->cols - 1, int(std::ceil(u1)) / kCoverageCell);
+    const int cy0 = std::max(0, int(v0) / kCoverageCell), cy1 = std::min(c->rows - 1, int(std::ceil(v1)) / kCoverageCell);
+    for (int y = cy0; y <= cy1; ++y)
+        for (int x = cx0; x <= cx1; ++x)
+            if (c->shows[size_t(y) * size_t(c->cols) + size_t(x)]) return false;
+    return true;
+}
+
 bool Renderer::Impl::makeKept() {
     if (kept_ && keptW_ == outW_ && keptH_ == outH_) return true;
     if (kept_) SDL_DestroyTexture(kept_);
@@ -980,6 +1080,7 @@ void Renderer::Impl::repairKept(const std::vector<Area>& damage) {
             const bool clipOp = op.kind == Op::PushClip || op.kind == Op::PopClip;
             if (d && !clipOp && !(op.box.x0 < d->x1 && d->x0 < op.box.x1 && op.box.y0 < d->y1 && d->y0 < op.box.y1))
                 continue;
+            if (d && op.big && clearUnder(op, *d)) continue;  // a see-through part changes nothing
             replay(log_, op, d);
         }
         flush();
