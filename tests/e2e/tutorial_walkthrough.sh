@@ -115,6 +115,19 @@ PY
 check "$E2E_OUT/s37.json" "d['tutorialStep'] == 37 and not named('tutorialCountdown')" "step 36's countdown moved on to 37"
 check "$E2E_OUT/s39.json" "d['tutorialStep'] == 39 and d['popups'] == ['QUEST_POPUP'] and named('tutorialNext39')" \
   "step 39 opens the quest list under its page"
+# The page of step 39 sits under the list: it covers none of the five rows.
+/usr/bin/python3 - "$E2E_OUT/s39.json" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+def rects(prefix):
+    return [n["rect"] for n in d["nodes"] if (n["name"] or "").startswith(prefix)]
+def meet(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+panel, rows = rects("tutorialPanel39"), [r for r in rects("questRow") if r[2] > 0 and r[3] > 0]
+assert len(panel) == 1 and len(rows) == 5, (panel, rows)
+assert not [r for r in rows if meet(panel[0], r)], f"step 39's page {panel[0]} covers a row of {rows}"
+print("ok: step 39's page covers none of the quest rows")
+PY
 check "$E2E_OUT/s40.json" "d['tutorialStep'] == 40 and d['popups'] == [] and not named('tutorialScreen') and not named('tutorialNext39')" \
   "step 40 takes the pages away"
 check "$E2E_OUT/shop.json" "d['popups'] == ['SHOP_POPUP']" "and the HUD takes presses again"
