@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <cstdlib>
 #include <tuple>
 
@@ -172,12 +173,16 @@ struct Renderer::Impl {
     void readBackKept(const std::vector<Area>& damage);
     // Which cells of a big picture hold any texel that shows (alpha above 0), read once.
     struct Coverage {
+        // Whose: not held (a zone's frame pictures are big), so told apart by more than the address.
+        SDL_Texture* native = nullptr;
+        std::string key;
+        int w = 0, h = 0;
         int cols = 0, rows = 0;
         std::vector<uint8_t> shows;
     };
     const Coverage* coverageOf(const Op& op);
     bool clearUnder(const Op& op, const Area& d);  // nothing of the op shows on `d`
-    std::map<const Texture2D*, std::pair<Ptr<Texture2D>, Coverage>> coverage_;
+    std::map<const Texture2D*, Coverage> coverage_;
     bool makeKept();
     bool targets_ = false;      // the device draws into pictures
     bool keeping_ = true;       // the owner's choice (tests draw both ways)
@@ -981,13 +986,20 @@ void Renderer::Impl::replay(const OpList& l, const Op& op, const Area* damage) {
 // which cells hold any that show.
 const Renderer::Impl::Coverage* Renderer::Impl::coverageOf(const Op& op) {
     Texture2D* tex = op.tex.get();
-    auto it = coverage_.find(tex);
-    if (it != coverage_.end()) return it->second.second.cols > 0 ? &it->second.second : nullptr;
-    if (coverage_.size() >= 64) coverage_.clear();  // pictures come and go with the zones
-    coverage_[tex].first = tex;  // tried: a picture that cannot be read is not tried again
-    Coverage cov;
-    SDL_Texture* t = op.native;
     const int w = tex->getPixelsWide(), h = tex->getPixelsHigh();
+    auto it = coverage_.find(tex);
+    if (it != coverage_.end() && it->second.native == op.native && it->second.w == w && it->second.h == h &&
+        it->second.key == tex->getKey())
+        return it->second.cols > 0 ? &it->second : nullptr;
+    if (coverage_.size() >= 64) coverage_.clear();  // pictures come and go with the zones
+    Coverage& tried = coverage_[tex];  // a picture that cannot be read is not tried again
+    tried = Coverage();
+    tried.native = op.native;
+    tried.key = tex->getKey();
+    tried.w = w;
+    tried.h = h;
+    Coverage cov = tried;
+    SDL_Texture* t = op.native;
     if (!t || w <= 0 || h <= 0) return nullptr;
     constexpr int kBand = 256;
     SDL_Texture* band = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, kBand);
@@ -1016,12 +1028,10 @@ const Renderer::Impl::Coverage* Renderer::Impl::coverageOf(const Op& op) {
     SDL_SetRenderTarget(sdl_, target);
     if (target || !clips_.empty()) applyClip();
     SDL_DestroyTexture(band);
-    if (!ok) {
-        coverage_[tex].second = Coverage();
-        return nullptr;
-    }
-    coverage_[tex].second = std::move(cov);
-    return &coverage_[tex].second;
+    if (!ok) return nullptr;
+    Coverage& c = coverage_[tex];
+    c = std::move(cov);
+    return &c;
 }
 
 bool Renderer::Impl::clearUnder(const Op& op, const Area& d) {
