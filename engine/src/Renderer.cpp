@@ -579,7 +579,7 @@ bool Renderer::Impl::scaleThroughScratch(SDL_Texture* tex, const SDL_Rect& src, 
     SDL_SetTextureAlphaMod(tex, 255);
     SDL_RenderCopy(sdl_, tex, &src, &inner);
     SDL_SetRenderTarget(sdl_, target);  // brings back the output's viewport and clip rect
-    if (target) applyClip();            // a picture's it does not
+    if (target) applyClip();            // into a picture, it comes back unclipped
     SDL_SetTextureBlendMode(tex, toSdl(blend_));
     SDL_SetTextureBlendMode(sc->tex, toSdl(blend_));
     SDL_SetTextureColorMod(sc->tex, tint.r, tint.g, tint.b);
