@@ -34,6 +34,16 @@ std::string frameName(const char* fmt, int i) {
     std::snprintf(buf, sizeof buf, fmt, i);
     return buf;
 }
+
+// Where a reward animation meets the HUD: on the screen, the node's own place moved by `offset`.
+// The fixed spots (`fallback`) belonged to another top bar: ours puts the coins where that one had
+// its BM cash, so a coin flew to the wrong counter. Without the node the fixed spot is kept.
+Vec2 onHud(const Node* node, Vec2 offset, Vec2 fallback) {
+    if (!node || !node->getParent()) return fallback;
+    return node->getParent()->convertToWorldSpace(node->getPosition()) + offset;
+}
+
+Hud* theHud() { return MainClass::hasInstance() ? MainClass::getInstance()->hud : nullptr; }
 }  // namespace
 
 Utility* Utility::instance = nullptr;
@@ -147,7 +157,9 @@ void Utility::showCoinsGainAnimation(Vec2 p) {
     if (!sprite) return;
     sprite->setPosition(p);
     sprite->setScale(4);
-    auto fly = Spawn::create(MoveTo::create(0.5f, Vec2(943, windowHeight - 26)), ScaleTo::create(0.5f, 1));
+    Hud* hud = theHud();
+    const Vec2 to = onHud(hud ? hud->coinIcon : nullptr, Vec2(), Vec2(943, windowHeight - 26));
+    auto fly = Spawn::create(MoveTo::create(0.5f, to), ScaleTo::create(0.5f, 1));
     auto frames = Animate::create(Animation::createWithFrameNames(names, 0.05f));
     startAnimation(coinGain_, sprite, MainClass::getInstance(), 101, Sequence::create(fly, frames));
 }
@@ -157,9 +169,10 @@ void Utility::showCoinsDeductAnimation() {
     for (int i = 1; i <= 3; ++i) names.push_back(frameName("coin_minus0%d.png", i));
     auto sprite = Sprite::createWithSpriteFrameName(names[0]);
     if (!sprite) return;
-    sprite->setPosition(0.6f * windowWidth, windowHeight - 26);
     Hud* hud = MainClass::getInstance()->hud;
     Node* coinIcon = hud ? hud->coinIcon : nullptr;
+    // In the coin icon's place, which it stands in for while it plays.
+    sprite->setPosition(onHud(coinIcon, Vec2(), Vec2(0.6f * windowWidth, windowHeight - 26)));
     if (coinIcon) coinIcon->setVisible(false);
     // The HUD may be replaced while the animation plays; look the icon up again at the end.
     startAnimation(coinDeduct_, sprite, MainClass::getInstance(), 300,
@@ -187,7 +200,9 @@ void Utility::showBankMoneyLossAnim() {
     if (!hud) return;
     auto sprite = Sprite::createWithSpriteFrameName("rs_minus1.png");
     if (!sprite) return;
-    sprite->setPosition(638, windowHeight - 23);
+    // On the BM cash icon, which stands 72 points left of the figure.
+    sprite->setPosition(hud->convertToNodeSpace(
+        onHud(hud->label("BMMoneyText"), Vec2(-72, 0), hud->convertToWorldSpace(Vec2(638, windowHeight - 23)))));
     startAnimation(bmLoss_, sprite, hud, 10, Animate::create(Animation::createWithFrameNames(names, 1.0f / 30)));
 }
 

@@ -152,6 +152,23 @@ TEST_F(RewardAnimationTest, SecondCoinGainReplacesTheFirstAndTheNodeRemovesItsel
     for (auto& child : m->getChildren()) EXPECT_NE(child.get(), second);
 }
 
+TEST_F(RewardAnimationTest, CoinsLandOnTheHudsCoinIcon) {
+    if (!haveBuiltDatabase()) GTEST_SKIP() << "needs the built assets";
+    MainClass* m = launch();
+    m->onMenuPlayButtonPressed();
+    stepFrames(60);
+    ASSERT_NE(m->hud, nullptr);
+    ASSERT_NE(m->hud->coinIcon, nullptr);
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(Utility::animationsPath + "coin_animation.plist");
+    const eng::Vec2 icon = m->hud->coinIcon->getParent()->convertToWorldSpace(m->hud->coinIcon->getPosition());
+    Utility* u = Utility::getInstance();
+    u->showCoinsGainAnimation(eng::Vec2(300, 300));
+    ASSERT_NE(u->coinGainNode(), nullptr);
+    stepSeconds(0.55);
+    ASSERT_NE(u->coinGainNode(), nullptr);
+    EXPECT_EQ(u->coinGainNode()->getPosition(), icon) << "the coin flies to the coin counter, not another";
+}
+
 }  // namespace
 
 namespace {
