@@ -102,8 +102,12 @@ std::string SQLHelper::workingCopyPath() const {
 // ---------------------------------------------------------------- columns
 
 const char* SQLHelper::columnValue(int argc, char** argv, char** colName, const char* name) {
+    // The first letters compared before the whole names: most columns differ there, and a
+    // restored building asks for a dozen of its eighteen.
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const char first = lower(name[0]);
     for (int i = 0; i < argc; ++i)
-        if (colName[i] && strcasecmp(colName[i], name) == 0) return argv[i];
+        if (colName[i] && lower(colName[i][0]) == first && strcasecmp(colName[i], name) == 0) return argv[i];
     return nullptr;
 }
 
@@ -186,6 +190,16 @@ void SQLHelper::closeConnection() {
     db_ = nullptr;
 }
 
+void SQLHelper::keepConnection(sqlite3* db) {
+    closeConnection();
+    struct stat st {};
+    if (::stat(workingCopyPath().c_str(), &st) == 0) {
+        openedDev_ = st.st_dev;
+        openedIno_ = st.st_ino;
+    }
+    db_ = db;
+}
+
 bool SQLHelper::workingCopyIsStillThere() {
     // A connection open on a file that was deleted or replaced under it would write where
     // nobody reads: the path must still name the file the connection has open.
@@ -210,12 +224,7 @@ sqlite3* SQLHelper::openDatabase() {
                 return nullptr;
             }
             sqlite3_busy_timeout(db, kBusyTimeoutMs);
-            struct stat st {};
-            if (::stat(workingCopyPath().c_str(), &st) == 0) {
-                openedDev_ = st.st_dev;
-                openedIno_ = st.st_ino;
-            }
-            db_ = db;
+            keepConnection(db);
         }
         db = db_;
     }
@@ -518,6 +527,10 @@ bool journalIsForeign(const std::string& db, const std::string& journal, std::st
 }  // namespace
 
 SQLHelper::CopyState SQLHelper::checkWorkingCopy(const std::string& shipped, std::string& why) {
+    return checkWorkingCopy(shipped, why, nullptr);
+}
+
+SQLHelper::CopyState SQLHelper::checkWorkingCopy(const std::string& shipped, std::string& why, sqlite3** keepOpen) {
     namespace fs = std::filesystem;
     const std::string path = workingCopyPath();
     struct stat st {};
@@ -600,6 +613,12 @@ SQLHelper::CopyState SQLHelper::checkWorkingCopy(const std::string& shipped, std
                     rows != "0")
                     return done(CopyState::Damaged, std::string("progress in ") + table + " but no PlayerHUD row");
             }
+        }
+        if (keepOpen) {
+            // The game goes on with this connection: its schema is read already.
+            why.clear();
+            *keepOpen = db;
+            return CopyState::Sound;
         }
         return done(CopyState::Sound, "");
     }
@@ -699,17 +718,19 @@ void SQLHelper::createDB() {
             walBefore = fileBytes(path + "-wal");
         }
         CopyState state = CopyState::Missing;
+        sqlite3* checked = nullptr;
         if (!dbBefore.empty() && journalIsForeign(dbBefore, journalBefore, why)) {
             state = CopyState::Damaged;  // never opened: set aside exactly as found
             dbBefore.clear();
         } else {
-            state = checkWorkingCopy(shipped, why);
+            state = checkWorkingCopy(shipped, why, &checked);
         }
         switch (state) {
             case CopyState::Missing:
                 if (!copyShippedDatabase(shipped)) startFromMemory(shipped, std::strerror(errno));
                 break;
             case CopyState::Sound:
+                if (checked) keepConnection(checked);
                 break;
             case CopyState::Damaged:
                 logWarning("Working copy %s is damaged: %s", workingCopyPath().c_str(), why.c_str());

@@ -103,6 +103,8 @@ public:
     // Checks the working copy against the shipped database's tables (`shipped` is its bytes);
     // `why` says what is wrong.
     CopyState checkWorkingCopy(const std::string& shipped, std::string& why);
+    // Same; a sound copy's connection is handed over through `keepOpen` instead of closed.
+    CopyState checkWorkingCopy(const std::string& shipped, std::string& why, sqlite3** keepOpen);
 
 private:
     sqlite3* openDatabase();
@@ -110,6 +112,8 @@ private:
     // The kept connection and its statements go (before the file is checked, renamed or
     // replaced, and at the end).
     void closeConnection();
+    // `db` becomes the kept connection to the working copy as the path names it now.
+    void keepConnection(sqlite3* db);
     bool workingCopyIsStillThere();
     enum class Prepared { Ready, Blank, Failed, Several };
     // The statement of `sql`, from those kept when it binds values; `cached` says it is kept.
