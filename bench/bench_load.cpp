@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,23 @@ bool checkLargeSaveRestores() {
     return false;
 }
 
+// Keeps each run's CPU time as well.
+class CpuTimesReporter : public bench::TimesReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred) cpu_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        bench::TimesReporter::ReportRuns(runs);
+    }
+    double cpuOf(const std::string& name) const {
+        auto it = cpu_.find(name);
+        return it == cpu_.end() ? -1 : it->second;
+    }
+
+private:
+    std::map<std::string, double> cpu_;
+};
+
 // state.range(0) == 0: without the map layer, so the placed objects' rows are read and dropped;
 // this splits the database side of the load from the map's restoring of what it reads.
 void BM_CompleteLoad(benchmark::State& state) {
@@ -310,7 +328,7 @@ int main(int argc, char** argv) {
     if (!g_setupError.empty()) std::fprintf(stderr, "bench_load: %s\n", g_setupError.c_str());
 
     benchmark::Initialize(&argc, argv);
-    bench::TimesReporter reporter;
+    CpuTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     dropGameObjects();
@@ -322,6 +340,12 @@ int main(int argc, char** argv) {
         std::printf("complete load %.2f ms, plain SQLite read %.2f ms, ratio %.1f\n", load, plain, load / plain);
         if (tables >= 0)
             std::printf("load without restoring the map %.2f ms, ratio %.1f\n", tables, tables / plain);
+        // On a shared disk the wall clock also holds waits for other programs' writes.
+        const double loadCpu = reporter.cpuOf("BM_CompleteLoad/map:1/iterations:20");
+        const double plainCpu = reporter.cpuOf("BM_PlainSqliteRead");
+        if (loadCpu >= 0 && plainCpu > 0)
+            std::printf("CPU time: complete load %.2f ms, plain SQLite read %.2f ms, ratio %.1f\n", loadCpu, plainCpu,
+                        loadCpu / plainCpu);
     }
     eng::Director::destroyInstance();
     std::error_code ec;

@@ -429,18 +429,31 @@ int firstValue(sqlite3* db, const char* sql, std::string& out) {
 
 bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
-// Table name -> column names (lower case) of a database.
-std::map<std::string, std::set<std::string>> tablesOf(sqlite3* db) {
-    std::map<std::string, std::set<std::string>> out;
+// Table name -> the CREATE statement SQLite keeps for it.
+std::map<std::string, std::string> tablesOf(sqlite3* db) {
+    std::map<std::string, std::string> out;
     sqlite3_stmt* stmt = nullptr;
-    const char* sql =
-        "SELECT m.name, lower(p.name) FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table'";
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return out;
+    if (sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr) !=
+        SQLITE_OK)
+        return out;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const unsigned char* t = sqlite3_column_text(stmt, 0);
-        const unsigned char* c = sqlite3_column_text(stmt, 1);
-        if (t && c) out[reinterpret_cast<const char*>(t)].insert(reinterpret_cast<const char*>(c));
+        const unsigned char* sql = sqlite3_column_text(stmt, 1);
+        if (t) out[reinterpret_cast<const char*>(t)] = sql ? reinterpret_cast<const char*>(sql) : "";
     }
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+// The column names (lower case) of one table.
+std::set<std::string> columnsOf(sqlite3* db, const std::string& table) {
+    std::set<std::string> out;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT lower(name) FROM pragma_table_info(?1)", -1, &stmt, nullptr) != SQLITE_OK)
+        return out;
+    sqlite3_bind_text(stmt, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        if (const unsigned char* c = sqlite3_column_text(stmt, 0)) out.insert(reinterpret_cast<const char*>(c));
     sqlite3_finalize(stmt);
     return out;
 }
@@ -549,20 +562,23 @@ SQLHelper::CopyState SQLHelper::checkWorkingCopy(const std::string& shipped, std
     }
 
     // What the shipped database holds, the copy must hold too.
-    std::map<std::string, std::set<std::string>> wanted;
-    {
-        sqlite3* mem = nullptr;
-        if (sqlite3_open(":memory:", &mem) == SQLITE_OK) {
-            auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(shipped.size()));
-            if (bytes) {
-                std::memcpy(bytes, shipped.data(), shipped.size());
-                if (sqlite3_deserialize(mem, "main", bytes, shipped.size(), shipped.size(),
-                                        SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) == SQLITE_OK)
-                    wanted = tablesOf(mem);
-            }
+    // Tables whose CREATE statement is the copy's word for word have the same columns; only the
+    // others are compared column by column (reading every table's columns was most of the check).
+    std::map<std::string, std::string> wanted;
+    sqlite3* mem = nullptr;
+    if (sqlite3_open(":memory:", &mem) == SQLITE_OK) {
+        auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(shipped.size()));
+        if (bytes) {
+            std::memcpy(bytes, shipped.data(), shipped.size());
+            if (sqlite3_deserialize(mem, "main", bytes, shipped.size(), shipped.size(),
+                                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) == SQLITE_OK)
+                wanted = tablesOf(mem);
         }
-        sqlite3_close(mem);
     }
+    struct CloseShipped {
+        sqlite3* db;
+        ~CloseShipped() { sqlite3_close(db); }
+    } closeShipped{mem};
 
     // A copy held by another program is waited for; it is not damaged.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -591,12 +607,16 @@ SQLHelper::CopyState SQLHelper::checkWorkingCopy(const std::string& shipped, std
         if (rc != SQLITE_OK) return done(CopyState::Damaged, sqlite3_errmsg(db));
         if (value != "ok") return done(CopyState::Damaged, "integrity check: " + value);
 
-        std::map<std::string, std::set<std::string>> have = tablesOf(db);
-        for (const auto& [table, columns] : wanted) {
+        std::map<std::string, std::string> have = tablesOf(db);
+        for (const auto& [table, created] : wanted) {
             auto it = have.find(table);
-            if (it == have.end()) return done(CopyState::Damaged, "table " + table + " is missing");
-            for (const std::string& c : columns)
-                if (!it->second.count(c) && !addedLater(table, c))
+            std::set<std::string> haveColumns;
+            if (it != have.end() && it->second != created) haveColumns = columnsOf(db, table);
+            if (it == have.end() || (it->second != created && haveColumns.empty()))
+                return done(CopyState::Damaged, "table " + table + " is missing");
+            if (it->second == created) continue;
+            for (const std::string& c : columnsOf(mem, table))
+                if (!haveColumns.count(c) && !addedLater(table, c))
                     return done(CopyState::Damaged, "column " + table + "." + c + " is missing");
         }
         for (const char* check : kCounterChecks) {
