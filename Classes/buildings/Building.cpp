@@ -1,6 +1,7 @@
 #include "buildings/Building.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <cstdio>
 #include <stdexcept>
@@ -44,27 +45,6 @@ std::vector<std::string> formatNames(const char* fmt, int frames) {
     return names;
 }
 
-// Whether `list` holds `v`. A town's list of taken tiles runs to thousands, and a load asks
-// it several times for every tile of every building: sixteen compared at once, in vectors.
-bool holdsTile(const std::vector<int>& list, int v) {
-    typedef int Lanes __attribute__((vector_size(16)));
-    const int* p = list.data();
-    const size_t n = list.size();
-    const Lanes wanted = {v, v, v, v};
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        Lanes a, b, c, d;
-        std::memcpy(&a, p + i, sizeof a);
-        std::memcpy(&b, p + i + 4, sizeof b);
-        std::memcpy(&c, p + i + 8, sizeof c);
-        std::memcpy(&d, p + i + 12, sizeof d);
-        const Lanes hit = (a == wanted) | (b == wanted) | (c == wanted) | (d == wanted);
-        if (hit[0] | hit[1] | hit[2] | hit[3]) return true;
-    }
-    for (; i < n; ++i)
-        if (p[i] == v) return true;
-    return false;
-}
 
 // The picture, or an empty sprite (and a log line) while the art is missing.
 Ptr<Sprite> pictureOrEmpty(const std::string& path) {
@@ -327,6 +307,47 @@ int Building::tileIdOf(const Vec2& tile) {
 
 int Building::getAnchorTileId() const { return tileIdOf(anchorTile); }
 
+bool Building::tileTaken(const std::vector<int>& taken, int tile) {
+    // Sixteen compared at once, in vectors.
+    typedef int Lanes __attribute__((vector_size(16)));
+    const int* p = taken.data();
+    const size_t n = taken.size();
+    const Lanes wanted = {tile, tile, tile, tile};
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Lanes a, b, c, d;
+        std::memcpy(&a, p + i, sizeof a);
+        std::memcpy(&b, p + i + 4, sizeof b);
+        std::memcpy(&c, p + i + 8, sizeof c);
+        std::memcpy(&d, p + i + 12, sizeof d);
+        const Lanes hit = (a == wanted) | (b == wanted) | (c == wanted) | (d == wanted);
+        if (hit[0] | hit[1] | hit[2] | hit[3]) return true;
+    }
+    for (; i < n; ++i)
+        if (p[i] == tile) return true;
+    return false;
+}
+
+namespace {
+constexpr int kTileIds = grid::kMapSize * grid::kMapSize;
+}
+
+bool Building::anyTileTaken(const std::vector<int>& taken, const std::vector<int>& tiles) {
+    std::bitset<kTileIds> wanted;
+    for (int t : tiles) {
+        if (t < 0 || t >= kTileIds) {
+            // Off the map (a damaged footprint): tile by tile.
+            for (int u : tiles)
+                if (tileTaken(taken, u)) return true;
+            return false;
+        }
+        wanted.set(static_cast<size_t>(t));
+    }
+    for (int e : taken)
+        if (e >= 0 && e < kTileIds && wanted.test(static_cast<size_t>(e))) return true;
+    return false;
+}
+
 std::vector<int> Building::footprintTiles(const Vec2& anchor, int rows, int columns) {
     std::vector<int> tiles;
     for (int i = 0; i < rows; ++i)
@@ -356,8 +377,25 @@ void Building::setFinalOccupiedTiles() {
     }
     GameClass* g = game();
     if (!g) return;
-    for (int t : finalOccupiedTiles)
-        if (!holdsTile(g->occupiedTiles, t)) g->occupiedTiles.push_back(t);
+    // Each tile once: those the list holds already are marked in one pass over it.
+    std::bitset<kTileIds> mine, held;
+    bool onMap = true;
+    for (int t : finalOccupiedTiles) {
+        if (t < 0 || t >= kTileIds || mine.test(static_cast<size_t>(t))) {
+            onMap = false;
+            break;
+        }
+        mine.set(static_cast<size_t>(t));
+    }
+    if (onMap) {
+        for (int e : g->occupiedTiles)
+            if (e >= 0 && e < kTileIds && mine.test(static_cast<size_t>(e))) held.set(static_cast<size_t>(e));
+        for (int t : finalOccupiedTiles)
+            if (!held.test(static_cast<size_t>(t))) g->occupiedTiles.push_back(t);
+    } else {
+        for (int t : finalOccupiedTiles)
+            if (!tileTaken(g->occupiedTiles, t)) g->occupiedTiles.push_back(t);
+    }
     g->tileOwners[getAnchorTileId()] = ownerText();
 }
 
@@ -376,11 +414,12 @@ void Building::freeOccupiedTiles() {
 bool Building::checkCollision() {
     GameClass* g = game();
     bool blocked = false;
-    for (int t : currentOccupiedTiles) {
-        if (!grid::playable(grid::tileX(t), grid::tileY(t))) blocked = true;
-        if (g && holdsTile(g->occupiedTiles, t)) blocked = true;
-        if (blocked) break;
-    }
+    for (int t : currentOccupiedTiles)
+        if (!grid::playable(grid::tileX(t), grid::tileY(t))) {
+            blocked = true;
+            break;
+        }
+    if (!blocked && g) blocked = anyTileTaken(g->occupiedTiles, currentOccupiedTiles);
     const bool dragged = state == MOVABLE || state == FLOATING;
     if (blocked) {
         if (dragged) {

@@ -113,6 +113,10 @@ public:
     // wide: the footprint's width over the art's, at most 1.
     static float siteScaleFor(int rows, int columns, float tileWidth, float siteWidth);
     static int tileIdOf(const eng::Vec2& tile);
+    // Whether the list of taken tiles holds `tile`, and whether it holds any of `tiles` (one
+    // pass over the list for all of them): a town's list runs to thousands of tiles.
+    static bool tileTaken(const std::vector<int>& taken, int tile);
+    static bool anyTileTaken(const std::vector<int>& taken, const std::vector<int>& tiles);
     // The owner text of the anchor tile: type "-" uid.
     std::string ownerText() const;
     // Text of the state as stored in the State column.

@@ -55,29 +55,8 @@ constexpr int kLowestTappable = 20, kHighestTappable = 84;
 const char* kEmptyMap =
     "<map orientation=\"isometric\" width=\"100\" height=\"100\" tilewidth=\"128\" tileheight=\"64\"/>";
 
-// Whether `list` holds `v`. A town's list of taken tiles runs to thousands, and a load asks
-// it several times for every tile of every building: sixteen compared at once, in vectors.
-bool holdsTile(const std::vector<int>& list, int v) {
-    typedef int Lanes __attribute__((vector_size(16)));
-    const int* p = list.data();
-    const size_t n = list.size();
-    const Lanes wanted = {v, v, v, v};
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        Lanes a, b, c, d;
-        std::memcpy(&a, p + i, sizeof a);
-        std::memcpy(&b, p + i + 4, sizeof b);
-        std::memcpy(&c, p + i + 8, sizeof c);
-        std::memcpy(&d, p + i + 12, sizeof d);
-        const Lanes hit = (a == wanted) | (b == wanted) | (c == wanted) | (d == wanted);
-        if (hit[0] | hit[1] | hit[2] | hit[3]) return true;
-    }
-    for (; i < n; ++i)
-        if (p[i] == v) return true;
-    return false;
-}
 
-bool contains(const std::vector<int>& list, int v) { return holdsTile(list, v); }
+bool contains(const std::vector<int>& list, int v) { return Building::tileTaken(list, v); }
 
 // One row of a table as the database reader hands it over.
 struct Row {
@@ -617,11 +596,20 @@ void checkSavedPlace(const Row& r, const Record& rec, BuildingStates saved) {
     for (Building* other : g->buildings)
         if (other->uid == uid) throw std::runtime_error("uid " + std::to_string(uid) + " is already standing");
     const int ax = grid::tileX(tileId), ay = grid::tileY(tileId);
+    // A footprint on playable tiles only can but overlap: its tiles are looked for in one pass.
+    if (rec.rowOccupancy > 0 && rec.colOccupancy > 0 && grid::playable(ax, ay) &&
+        grid::playable(ax - (rec.rowOccupancy - 1), ay - (rec.colOccupancy - 1))) {
+        // A floating building is not placed yet: it may hover over others until it is.
+        if (saved != FLOATING &&
+            Building::anyTileTaken(g->occupiedTiles, Building::footprintTiles(Vec2(ax, ay), rec.rowOccupancy,
+                                                                              rec.colOccupancy)))
+            throw std::runtime_error("its footprint overlaps a building or road");
+        return;
+    }
     for (int i = 0; i < rec.rowOccupancy; ++i)
         for (int j = 0; j < rec.colOccupancy; ++j) {
             const int x = ax - i, y = ay - j;
             if (!grid::playable(x, y)) throw std::runtime_error("its footprint leaves the playable tiles");
-            // A floating building is not placed yet: it may hover over others until it is.
             if (saved != FLOATING && contains(g->occupiedTiles, grid::tileId(x, y)))
                 throw std::runtime_error("its footprint overlaps a building or road");
         }
