@@ -256,8 +256,11 @@ void Utility::showProductAnimation(Vec2 p) {
     auto sprite = Sprite::createWithSpriteFrameName("production_icon.png");
     if (!sprite) return;
     sprite->setPosition(p);
+    // Into the warehouse's button, where the goods are kept.
+    Hud* hud = theHud();
+    const Vec2 to = onHud(hud ? hud->member("warehouseButton") : nullptr, Vec2(), Vec2(490, 30));
     startAnimation(product_, sprite, MainClass::getInstance(), 3,
-                   Spawn::create(MoveTo::create(0.6f, Vec2(490, 30)), ScaleTo::create(0.6f, 0.1f)));
+                   Spawn::create(MoveTo::create(0.6f, to), ScaleTo::create(0.6f, 0.1f)));
 }
 
 Ptr<Sprite> Utility::addFountainAnimClip() {

@@ -91,6 +91,7 @@ public:
     eng::Ptr<eng::Sprite> addPoolAnimClip();
     eng::Sprite* coinGainNode() const { return coinGain_.get(); }
     eng::Sprite* questAnimNode() const { return quest_.get(); }
+    eng::Sprite* productAnimNode() const { return product_.get(); }
 
     static std::string convertToTimeString(int seconds);
     static std::string convertToTime(int seconds);

@@ -152,7 +152,7 @@ TEST_F(RewardAnimationTest, SecondCoinGainReplacesTheFirstAndTheNodeRemovesItsel
     for (auto& child : m->getChildren()) EXPECT_NE(child.get(), second);
 }
 
-TEST_F(RewardAnimationTest, CoinsLandOnTheHudsCoinIcon) {
+TEST_F(RewardAnimationTest, CoinsLandOnTheHudsCoinIconAndGoodsOnItsWarehouseButton) {
     if (!haveBuiltDatabase()) GTEST_SKIP() << "needs the built assets";
     MainClass* m = launch();
     m->onMenuPlayButtonPressed();
@@ -167,6 +167,16 @@ TEST_F(RewardAnimationTest, CoinsLandOnTheHudsCoinIcon) {
     stepSeconds(0.55);
     ASSERT_NE(u->coinGainNode(), nullptr);
     EXPECT_EQ(u->coinGainNode()->getPosition(), icon) << "the coin flies to the coin counter, not another";
+
+    // Collected goods fly into the warehouse's button.
+    eng::Node* warehouse = m->hud->member("warehouseButton");
+    ASSERT_NE(warehouse, nullptr);
+    u->showProductAnimation(eng::Vec2(300, 300));
+    stepSeconds(0.59);
+    ASSERT_NE(u->productAnimNode(), nullptr);
+    EXPECT_LT(u->productAnimNode()->getPosition().distance(
+                  warehouse->getParent()->convertToWorldSpace(warehouse->getPosition())), 60)
+        << "a frame short of the end of its flight";
 }
 
 }  // namespace
