@@ -9,8 +9,9 @@
 #   bench/process_figures.sh build/smokestack [RUNS]
 # Needs /usr/bin/time, gcc and sdl2-config (the counting shim, the renderer probe), python3,
 # Xvfb; perf is used when present. Its work folder in /tmp is kept for the raw files.
-# The shim (compiled into the work folder, LD_PRELOAD) times IMG_Load/IMG_Load_RW and counts
-# SDL_RenderPresent; it changes nothing the game does. See docs/performance.md.
+# The shim (compiled into the work folder, LD_PRELOAD) times IMG_Load/IMG_Load_RW on any thread
+# and IMG_SavePNG_RW (the screenshot's encoding), and counts SDL_RenderPresent; it changes
+# nothing the game does. See docs/performance.md.
 set -euo pipefail
 BIN="$(realpath "$1")"
 RUNS="${2:-7}"
@@ -23,20 +24,30 @@ echo "load: $(cut -d' ' -f1-3 /proc/loadavg), cores: $(nproc)"
 cat > "$WORK/shim.c" <<'EOF'
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
-static double total, bytes; static long calls, presents;
-/* the decoded pixels: an SDL_Surface's pitch times its height (pitch at 24, h at 20) */
-static void count(void* s){if(s)bytes+=(double)*(int*)((char*)s+24)**(int*)((char*)s+20);}
+#include <unistd.h>
+/* decodes may run on worker threads: the sums are kept under a lock; `game` is the time spent
+   decoding on the process's first thread, the game's */
+static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+static double total, game, encode, bytes; static long calls, presents;
 static double now(void){struct timespec t;clock_gettime(CLOCK_MONOTONIC,&t);return t.tv_sec+t.tv_nsec*1e-9;}
+/* the decoded pixels: an SDL_Surface's pitch times its height (pitch at 24, h at 20) */
+static void count(void* s,double took){pthread_mutex_lock(&lock);total+=took;calls++;if(gettid()==getpid())game+=took;
+  if(s)bytes+=(double)*(int*)((char*)s+24)**(int*)((char*)s+20);pthread_mutex_unlock(&lock);}
 static void report(void){const char*o=getenv("SHIM_OUT");FILE*f=o?fopen(o,"a"):stderr;
-  if(f){fprintf(f,"png_calls %ld png_seconds %.4f presents %ld png_mb %.1f\n",calls,total,presents,bytes/1048576);if(o)fclose(f);}}
+  if(f){fprintf(f,"png_calls %ld png_seconds %.4f presents %ld png_mb %.1f png_game_seconds %.4f encode_seconds %.4f\n",
+    calls,total,presents,bytes/1048576,game,encode);if(o)fclose(f);}}
 __attribute__((constructor)) static void init(void){atexit(report);}
 void* IMG_Load(const char* file){static void*(*real)(const char*);if(!real)real=dlsym(RTLD_NEXT,"IMG_Load");
-  double t=now();void*s=real(file);total+=now()-t;calls++;count(s);return s;}
+  double t=now();void*s=real(file);count(s,now()-t);return s;}
 void* IMG_Load_RW(void* rw,int fs){static void*(*real)(void*,int);if(!real)real=dlsym(RTLD_NEXT,"IMG_Load_RW");
-  double t=now();void*s=real(rw,fs);total+=now()-t;calls++;count(s);return s;}
+  double t=now();void*s=real(rw,fs);count(s,now()-t);return s;}
+/* a screenshot's PNG encoding, timed to be taken out of the start-up time */
+int IMG_SavePNG_RW(void* s,void* rw,int fd){static int(*real)(void*,void*,int);if(!real)real=dlsym(RTLD_NEXT,"IMG_SavePNG_RW");
+  double t=now();int r=real(s,rw,fd);encode+=now()-t;return r;}
 /* the time of every present, to count the frames of a window of time (the window draws only
    frames that changed, so whole seconds may pass without one) */
 void SDL_RenderPresent(void* r){static void(*real)(void*);static FILE*f;if(!real)real=dlsym(RTLD_NEXT,"SDL_RenderPresent");
@@ -46,9 +57,13 @@ EOF
 gcc -O2 -shared -fPIC -o "$WORK/shim.so" "$WORK/shim.c" -ldl
 
 # --- the save: a first start through Play, then 230 built buildings written into it ----------
-printf 'quit\n' > "$WORK/menu.txt"
-printf 'press playButton\nwait 1\nquit\n' > "$WORK/town.txt"
-"$BIN" --headless --mute --script "$WORK/town.txt" --data-dir "$WORK/seed" > /dev/null 2>&1
+# Each start draws its first frame and so decodes what it shows (pictures are decoded when
+# first drawn): headless, only a screenshot draws. Its PNG encoding is timed by the shim and
+# taken out of the figure.
+printf 'screenshot %s\nquit\n' "$WORK/menu-frame.png" > "$WORK/menu.txt"
+printf 'press playButton\nwait 1\nscreenshot %s\nquit\n' "$WORK/town-frame.png" > "$WORK/town.txt"
+printf 'press playButton\nwait 1\nquit\n' > "$WORK/first.txt"
+"$BIN" --headless --mute --script "$WORK/first.txt" --data-dir "$WORK/seed" > /dev/null 2>&1
 python3 - "$WORK/seed/GameData.db3" "$BUILDINGS" <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1]); n = int(sys.argv[2])
@@ -98,16 +113,22 @@ for kind in menu town; do
     echo $(( ($(date +%s%N) - start) / 1000 )) >> "$WORK/$kind.wall"
   done
   wall=$(awk '{printf "%.3f\n", $1 / 1e6}' "$WORK/$kind.wall" | median)
+  # each run's wall time less its screenshot's encoding
+  net=$(paste "$WORK/$kind.wall" "$WORK/$kind.shim" | awk '{printf "%.4f\n", $1 / 1e6 - $13}' | median)
   cpu=$(awk '{print $2+$3}' "$WORK/$kind.times" | median)
   rss=$(awk '{print $4}' "$WORK/$kind.times" | median)
   png=$(awk '{print $4}' "$WORK/$kind.shim" | median)
+  game=$(awk '{print $10}' "$WORK/$kind.shim" | median)
+  encode=$(awk '{print $12}' "$WORK/$kind.shim" | median)
   calls=$(awk '{print $2}' "$WORK/$kind.shim" | median)
   pixels=$(awk '{print $8}' "$WORK/$kind.shim" | median)
-  printf '%-5s wall %ss (median of %s)  cpu %ss  maxrss %s kB  png decodes %s taking %ss, %s MB of pixels\n' \
-    "$kind" "$wall" "$RUNS" "$cpu" "$rss" "$calls" "$png" "$pixels"
-  eval "${kind}_wall=$wall"
+  printf '%-5s wall %ss less the screenshot'"'"'s encoding (median of %s; %ss with it, the encoding %ss)  cpu %ss  maxrss %s kB\n' \
+    "$kind" "$net" "$RUNS" "$wall" "$encode" "$cpu" "$rss"
+  printf '      png decodes %s taking %ss (%ss of it on the game thread), %s MB of pixels\n' "$calls" "$png" "$game" "$pixels"
+  eval "${kind}_wall=$wall ${kind}_net=$net"
 done
-awk -v t="$town_wall" -v m="$menu_wall" 'BEGIN {printf "town / menu wall: %.2f x\n", t / m}'
+awk -v t="$town_wall" -v m="$menu_wall" -v tn="$town_net" -v mn="$menu_net" \
+  'BEGIN {printf "town / menu wall, less the encoding: %.2f x (with it: %.2f x)\n", tn / mn, t / m}'
 echo "each run's wall time in us: menu $(tr '\n' ' ' < "$WORK/menu.wall"); town $(tr '\n' ' ' < "$WORK/town.wall")"
 
 # The game's own log of the town start, for the steps' times.

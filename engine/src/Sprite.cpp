@@ -1,5 +1,6 @@
 #include "eng/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +177,23 @@ Ptr<Animation> Animation::createWithFrameNames(const std::vector<std::string>& n
 
 // ---------------------------------------------------------------- Sprite
 
+namespace {
+// True when the content rect (0,0,w,h) through `m` lies wholly off the renderer's output.
+bool offOutput(const Renderer& r, const Size& size, const AffineTransform& m) {
+    const Vec2 corner[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 px = r.designToPixels(m.apply(corner[i]));
+        if (std::isnan(px.x) || std::isnan(px.y)) return false;  // the renderer decides
+        minX = i ? std::min(minX, px.x) : px.x;
+        maxX = i ? std::max(maxX, px.x) : px.x;
+        minY = i ? std::min(minY, px.y) : px.y;
+        maxY = i ? std::max(maxY, px.y) : px.y;
+    }
+    return maxX <= 0 || minX >= float(r.outputWidth()) || maxY <= 0 || minY >= float(r.outputHeight());
+}
+}  // namespace
+
 Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 
 Ptr<Sprite> Sprite::create() { return make<Sprite>(); }
@@ -249,10 +267,13 @@ void Sprite::draw(Renderer& r, const AffineTransform& toWorld, uint8_t opacity, 
     if (flipY_) dy = orig.height - dy - rect.size.height;
     // Stretched when the content size was changed from the frame's own.
     float kx = orig.width > 0 ? size_.width / orig.width : 1, ky = orig.height > 0 ? size_.height / orig.height : 1;
+    const Size drawn(rect.size.width * kx, rect.size.height * ky);
+    const AffineTransform at = toWorld.concat(AffineTransform{1, 0, 0, 1, dx * kx, dy * ky});
+    // The renderer culls it anyway: a picture not decoded yet stays in its file until it shows.
+    if (frame_->getTexture()->isPending() && offOutput(r, drawn, at)) return;
     if (additive_) r.setBlendMode(BlendMode::Additive);
-    r.drawQuad(frame_->getTexture(), rect, Size(rect.size.width * kx, rect.size.height * ky),
-               toWorld.concat(AffineTransform{1, 0, 0, 1, dx * kx, dy * ky}),
-               Color4B(color.r, color.g, color.b, opacity), flipX_, flipY_, frame_->isRotated());
+    r.drawQuad(frame_->getTexture(), rect, drawn, at, Color4B(color.r, color.g, color.b, opacity), flipX_, flipY_,
+               frame_->isRotated());
     if (additive_) r.setBlendMode(BlendMode::Normal);
 }
 

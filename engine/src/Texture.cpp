@@ -2,6 +2,9 @@
 
 #include <SDL_image.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "eng/Backend.h"
@@ -23,7 +26,71 @@ SDL_Renderer* currentRenderer() {
     if (!Director::hasInstance()) return nullptr;
     return sdlRenderer(Director::getInstance()->getBackend());
 }
+
+// The surface's pixels on the running device, or null with the reason in `why`.
+NativeTexture* nativeFromSurface(SDL_Surface* s, std::string& why) {
+    SDL_Renderer* r = currentRenderer();
+    if (!r) {
+        why = "no device to put it on yet";
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    if (!t) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    auto* native = new NativeTexture;
+    native->sdl = t;
+    return native;
+}
+
+uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+uint32_t crc32(const unsigned char* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// Larger than this the decode is left to decide at once (it may not have the memory).
+constexpr uint32_t kMaxPendingSide = 8192;
+
+// The size a PNG file's header gives, read without decoding anything. False when the file
+// does not begin as a sound PNG (signature, then an intact IHDR of a valid kind): such a file
+// is decoded at once and reported as before.
+bool pngHeaderSize(const std::string& file, int& w, int& h) {
+    unsigned char b[33];
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    const bool whole = std::fread(b, 1, sizeof b, f) == sizeof b;
+    std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!whole || std::memcmp(b, kSignature, 8) != 0 || be32(b + 8) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0 ||
+        crc32(b + 12, 17) != be32(b + 29))
+        return false;
+    const uint32_t width = be32(b + 16), height = be32(b + 20);
+    const unsigned depth = b[24], kind = b[25];
+    const bool validKind = (kind == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
+                           (kind == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
+                           ((kind == 2 || kind == 4 || kind == 6) && (depth == 8 || depth == 16));
+    if (width == 0 || height == 0 || width > kMaxPendingSide || height > kMaxPendingSide || !validKind || b[26] != 0 ||
+        b[27] != 0 || b[28] > 1)
+        return false;
+    w = int(width);
+    h = int(height);
+    return true;
+}
 }  // namespace
+
+// A picture whose file has been looked at but not decoded.
+struct Texture2D::Pending {
+    std::string file;  // full path
+    std::string name;  // as it was asked for, for the report
+};
 
 Texture2D::Texture2D(NativeTexture* native, int w, int h, std::string key)
     : native_(native), w_(w), h_(h), key_(std::move(key)) {
@@ -36,29 +103,43 @@ Texture2D::~Texture2D() {
     delete native_;
 }
 
-bool Texture2D::isLoaded() const { return native_ && native_->sdl; }
+bool Texture2D::isLoaded() const { return pending_ || (native_ && native_->sdl); }
+
+void Texture2D::decodePending() const {
+    const std::unique_ptr<Pending> p = std::move(pending_);
+    LoadError report;  // logs as the cache's own load would have
+    SDL_Surface* s = IMG_Load(p->file.c_str());
+    if (!s) {
+        report.fail(p->name, std::string("not a picture we can read (") + IMG_GetError() + ")");
+        return;
+    }
+    std::string why;
+    if (s->w != w_ || s->h != h_)
+        why = "its pixels are not the size its header gives";
+    else
+        native_ = nativeFromSurface(s, why);
+    SDL_FreeSurface(s);
+    if (!native_) report.fail(p->name, why);
+}
 
 void Texture2D::invalidateAll() {
-    for (Texture2D* t : liveTextures())
+    for (Texture2D* t : liveTextures()) {
         if (t->native_) t->native_->sdl = nullptr;
+        t->pending_.reset();  // not to be put on whatever device comes next
+    }
 }
 
 Ptr<Texture2D> textureFromSurface(SDL_Surface* s, const std::string& key, std::string* why) {
     if (!s) return nullptr;
-    auto refuse = [&](const std::string& reason) -> Ptr<Texture2D> {
+    std::string reason;
+    NativeTexture* native = nativeFromSurface(s, reason);
+    if (!native) {
         if (why)
             *why = reason;
         else
             logWarning("texture %s: %s", key.c_str(), reason.c_str());
         return nullptr;
-    };
-    SDL_Renderer* r = currentRenderer();
-    if (!r) return refuse("no device to put it on yet");
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    if (!t) return refuse(SDL_GetError());
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    auto* native = new NativeTexture;
-    native->sdl = t;
+    }
     return make<Texture2D>(native, s->w, s->h, key);
 }
 
@@ -88,6 +169,18 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (it != textures_.end() && it->second->isLoaded()) {
         names_[path] = resolved;
         return it->second.get();
+    }
+    int w = 0, h = 0;
+    if (pngHeaderSize(full, w, h)) {
+        if (!currentRenderer()) {
+            error_.fail(path, "no device to put it on yet");
+            return nullptr;
+        }
+        Ptr<Texture2D> t = make<Texture2D>(nullptr, w, h, full);
+        t->pending_ = std::make_unique<Texture2D::Pending>(Texture2D::Pending{full, path});
+        textures_[full] = t;
+        names_[path] = resolved;
+        return t.get();
     }
     SDL_Surface* s = IMG_Load(full.c_str());
     if (!s) {

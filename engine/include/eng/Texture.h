@@ -1,6 +1,9 @@
 #pragma once
-// Textures and the texture cache (decoded once per path).
+// Textures and the texture cache (decoded once per path). A PNG file's picture is decoded
+// when it is first drawn: until then the texture has its size, read from the file's header,
+// and nothing else.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "eng/LoadError.h"
@@ -19,9 +22,17 @@ public:
     ~Texture2D() override;
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
-    NativeTexture* native() const { return native_; }
-    // False once the device it was made on has gone (it then draws nothing).
+    // The picture on the device. A picture not decoded yet is decoded and put on the device
+    // now (game thread only); null when that fails (reported once) or the device has gone.
+    NativeTexture* native() const {
+        if (pending_) decodePending();
+        return native_;
+    }
+    // False once the device it was made on has gone, or its file failed to decode (it then
+    // draws nothing). True for a picture still waiting for its first draw.
     bool isLoaded() const;
+    // True while the pixels are still in the file: the size is known, nothing is decoded.
+    bool isPending() const { return pending_ != nullptr; }
     int getPixelsWide() const { return w_; }
     int getPixelsHigh() const { return h_; }
     Size getContentSize() const { return Size((float)w_, (float)h_); }
@@ -31,7 +42,12 @@ public:
     static void invalidateAll();
 
 private:
-    NativeTexture* native_;
+    friend class TextureCache;
+    struct Pending;  // where the pixels of a picture not decoded yet are
+    void decodePending() const;
+
+    mutable NativeTexture* native_;
+    mutable std::unique_ptr<Pending> pending_;
     int w_, h_;
     std::string key_;
 };

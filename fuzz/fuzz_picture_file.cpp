@@ -1,0 +1,30 @@
+// Picture files through eng::TextureCache: the size is read from a PNG's header and the
+// pixels are decoded when first drawn, so the input is loaded, drawn on the output (which
+// decodes it) and drawn once more. A picture that decodes must be the size its header gave.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "eng/Sprite.h"
+#include "eng/Texture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = (fuzz::startInScratch(), true);
+    (void)ready;
+    eng::TextureCache* cache = eng::TextureCache::getInstance();
+    cache->removeAll();
+    fuzz::writeFile(fuzz::scratchDir() + "picture.png", data, size);
+    eng::Texture2D* tex = cache->addImage("picture.png");
+    if (!tex) return 0;
+    const int w = tex->getPixelsWide(), h = tex->getPixelsHigh();
+    if (w <= 0 || h <= 0) std::abort();
+    auto sprite = eng::Sprite::createWithTexture(tex);
+    sprite->setPosition(640, 360);
+    auto layer = eng::Layer::create();
+    layer->addChild(sprite.get());
+    fuzz::drawOnce(layer.get());
+    if (tex->isPending() || tex->getPixelsWide() != w || tex->getPixelsHigh() != h) std::abort();
+    fuzz::drawOnce(layer.get());
+    return 0;
+}
