@@ -458,11 +458,6 @@ std::set<std::string> columnsOf(sqlite3* db, const std::string& table) {
     return out;
 }
 
-// Columns a working copy made by an older build may lack; the start adds them.
-bool addedLater(const std::string& table, const std::string& column) {
-    return table == "ProductCurrentStats" && column == "world";
-}
-
 // The player's counters: each must read as a whole number that fits the game's counters.
 const char* const kCounterChecks[] = {
     "SELECT COUNT(*) FROM PlayerHUD WHERE NOT ("
@@ -481,6 +476,10 @@ const char* const kCounterChecks[] = {
 // HUD row was lost, not that the game is new.
 const char* const kProgressTables[] = {"Buildings", "Roads", "Trees", "Quest", "UniqueCounters", "FreeCash",
                                        "Certificates", "ProductionMaterial", "Warehouse"};
+// The tables of the player's progress, which every build has had.
+const char* const kPlayerTables[] = {"PlayerHUD", "Buildings", "Roads", "Trees", "Quest", "UniqueCounters", "FreeCash",
+                                     "Certificates", "ProductionMaterial", "Warehouse", "Inventory",
+                                     "ProductCurrentStats"};
 }  // namespace
 
 namespace {
@@ -543,7 +542,8 @@ SQLHelper::CopyState SQLHelper::checkWorkingCopy(const std::string& shipped, std
     return checkWorkingCopy(shipped, why, nullptr);
 }
 
-SQLHelper::CopyState SQLHelper::checkWorkingCopy(const std::string& shipped, std::string& why, sqlite3** keepOpen) {
+SQLHelper::CopyState SQLHelper::checkWorkingCopy(const std::string& /*shipped*/, std::string& why,
+                                                 sqlite3** keepOpen) {
     namespace fs = std::filesystem;
     const std::string path = workingCopyPath();
     struct stat st {};
@@ -561,24 +561,8 @@ SQLHelper::CopyState SQLHelper::checkWorkingCopy(const std::string& shipped, std
         return CopyState::Unusable;
     }
 
-    // What the shipped database holds, the copy must hold too.
-    // Tables whose CREATE statement is the copy's word for word have the same columns; only the
-    // others are compared column by column (reading every table's columns was most of the check).
-    std::map<std::string, std::string> wanted;
-    sqlite3* mem = nullptr;
-    if (sqlite3_open(":memory:", &mem) == SQLITE_OK) {
-        auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(shipped.size()));
-        if (bytes) {
-            std::memcpy(bytes, shipped.data(), shipped.size());
-            if (sqlite3_deserialize(mem, "main", bytes, shipped.size(), shipped.size(),
-                                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) == SQLITE_OK)
-                wanted = tablesOf(mem);
-        }
-    }
-    struct CloseShipped {
-        sqlite3* db;
-        ~CloseShipped() { sqlite3_close(db); }
-    } closeShipped{mem};
+    // A table or column of the shipped database that the copy lacks is not damage: an earlier
+    // build made the copy. addWhatTheShippedCopyAdded adds it once the copy has passed.
 
     // A copy held by another program is waited for; it is not damaged.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -606,19 +590,11 @@ SQLHelper::CopyState SQLHelper::checkWorkingCopy(const std::string& shipped, std
         }
         if (rc != SQLITE_OK) return done(CopyState::Damaged, sqlite3_errmsg(db));
         if (value != "ok") return done(CopyState::Damaged, "integrity check: " + value);
+        // Every build has had the player's tables: one missing lost progress, it was not added since.
+        const auto have = tablesOf(db);
+        for (const char* table : kPlayerTables)
+            if (!have.count(table)) return done(CopyState::Damaged, std::string("table ") + table + " is missing");
 
-        std::map<std::string, std::string> have = tablesOf(db);
-        for (const auto& [table, created] : wanted) {
-            auto it = have.find(table);
-            std::set<std::string> haveColumns;
-            if (it != have.end() && it->second != created) haveColumns = columnsOf(db, table);
-            if (it == have.end() || (it->second != created && haveColumns.empty()))
-                return done(CopyState::Damaged, "table " + table + " is missing");
-            if (it->second == created) continue;
-            for (const std::string& c : columnsOf(mem, table))
-                if (!haveColumns.count(c) && !addedLater(table, c))
-                    return done(CopyState::Damaged, "column " + table + "." + c + " is missing");
-        }
         for (const char* check : kCounterChecks) {
             rc = firstValue(db, check, value);
             if (rc != SQLITE_OK) return done(CopyState::Damaged, sqlite3_errmsg(db));
@@ -744,6 +720,11 @@ void SQLHelper::createDB() {
             dbBefore.clear();
         } else {
             state = checkWorkingCopy(shipped, why, &checked);
+        }
+        if (state == CopyState::Sound && !addWhatTheShippedCopyAdded(shipped, why, checked)) {
+            if (checked) sqlite3_close(checked);  // the file is about to be set aside
+            checked = nullptr;
+            state = CopyState::Damaged;
         }
         switch (state) {
             case CopyState::Missing:
@@ -1021,4 +1002,229 @@ void SQLHelper::saveGameToDB() {
                      boolText(researched) + ")",
                  {cert.certId});
     }
+}
+
+// ---------------------------------------------------------------- what a newer build adds
+
+namespace {
+// The shipped database's bytes, opened read-only in memory (null when they cannot be).
+sqlite3* openShippedBytes(const std::string& shipped) {
+    sqlite3* mem = nullptr;
+    if (shipped.empty() || sqlite3_open(":memory:", &mem) != SQLITE_OK) {
+        sqlite3_close(mem);
+        return nullptr;
+    }
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(shipped.size()));
+    if (!bytes) {
+        sqlite3_close(mem);
+        return nullptr;
+    }
+    std::memcpy(bytes, shipped.data(), shipped.size());
+    if (sqlite3_deserialize(mem, "main", bytes, shipped.size(), shipped.size(),
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+        sqlite3_close(mem);
+        return nullptr;
+    }
+    return mem;
+}
+
+// A table or column name as an SQL identifier (names come from our own shipped schema).
+std::string identifier(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+bool tableHasRowsIn(sqlite3* db, const std::string& table) {
+    std::string value;
+    return firstValue(db, ("SELECT EXISTS (SELECT 1 FROM " + identifier(table) + ")").c_str(), value) != SQLITE_OK ||
+           value != "0";
+}
+
+std::string textAt(sqlite3_stmt* stmt, int column) {
+    const unsigned char* v = sqlite3_column_text(stmt, column);
+    return v ? reinterpret_cast<const char*>(v) : "";
+}
+}  // namespace
+
+bool SQLHelper::addWhatTheShippedCopyAdded(const std::string& shipped, std::string& why, sqlite3* db) {
+    // Texts and catalogues are content, not progress: an update's new tables, columns and
+    // texts must reach a save made before it, or its new messages show nothing. What the
+    // copy already has stays as it is.
+    sqlite3* from = openShippedBytes(shipped);
+    if (!from) return true;
+    sqlite3* to = db;
+    if (!to) {
+        if (sqlite3_open_v2(workingCopyPath().c_str(), &to, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(to);
+            sqlite3_close(from);
+            return true;  // the load reports it
+        }
+        sqlite3_busy_timeout(to, kBusyTimeoutMs);
+    }
+    // A table whose CREATE statement is the shipped one word for word has its columns.
+    const auto wanted = tablesOf(from);
+    const auto have = tablesOf(to);
+
+    std::string failure;
+    int tables = 0, columns = 0, texts = 0;
+    // Runs one statement of `to` with `bind` filling its placeholders; false on failure.
+    auto write = [&](const std::string& sql, const std::function<void(sqlite3_stmt*)>& bind) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(to, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            failure = sqlite3_errmsg(to);
+            return false;
+        }
+        if (bind) bind(stmt);
+        if (beforeStatement) beforeStatement(sql);
+        const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+        if (!ok) failure = sqlite3_errmsg(to);
+        sqlite3_finalize(stmt);
+        return ok;
+    };
+    // Each row of `select` on the shipped database, as a statement to read from.
+    auto eachShippedRow = [&](const std::string& select, const std::string& bound,
+                              const std::function<bool(sqlite3_stmt*)>& row) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(from, select.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            failure = sqlite3_errmsg(from);
+            return false;
+        }
+        if (!bound.empty()) sqlite3_bind_text(stmt, 1, bound.c_str(), -1, SQLITE_TRANSIENT);
+        bool ok = true;
+        while (ok && sqlite3_step(stmt) == SQLITE_ROW) ok = row(stmt);
+        sqlite3_finalize(stmt);
+        return ok;
+    };
+
+    bool began = false, busy = false;
+    auto begin = [&] {
+        if (began) return true;
+        if (busy) return false;
+        if (beforeStatement) beforeStatement("BEGIN IMMEDIATE");
+        began = sqlite3_exec(to, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        busy = !began;
+        if (busy) failure = sqlite3_errmsg(to);
+        return began;
+    };
+
+    bool ok = true;
+    for (const auto& [table, created] : wanted) {
+        if (!ok || busy) break;
+        if (table.rfind("sqlite_", 0) == 0) continue;  // SQLite's own
+        auto it = have.find(table);
+        if (it == have.end()) {
+            if (!begin()) break;
+            // A whole table: made as shipped, with the shipped rows.
+            ok = eachShippedRow("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", table,
+                                           [&](sqlite3_stmt* s) { return write(textAt(s, 0), nullptr); });
+            const std::string select = "SELECT * FROM " + identifier(table);
+            int count = 0;
+            if (ok) {
+                sqlite3_stmt* probe = nullptr;
+                if (sqlite3_prepare_v2(from, select.c_str(), -1, &probe, nullptr) == SQLITE_OK)
+                    count = sqlite3_column_count(probe);
+                sqlite3_finalize(probe);
+            }
+            std::string insert = "INSERT INTO " + identifier(table) + " VALUES (";
+            for (int i = 0; i < count; ++i) insert += i ? ", ?" : "?";
+            insert += ")";
+            ok = ok && count > 0 && eachShippedRow(select, "", [&](sqlite3_stmt* s) {
+                return write(insert, [&](sqlite3_stmt* w) {
+                    for (int i = 0; i < count; ++i) sqlite3_bind_value(w, i + 1, sqlite3_column_value(s, i));
+                });
+            });
+            if (ok) ++tables;
+            if (!ok) why = "table " + table + " is missing and could not be added: " + failure;
+            continue;
+        }
+        if (it->second == created) continue;
+        const std::set<std::string> haveColumns = columnsOf(to, table);
+        for (const std::string& column : columnsOf(from, table)) {
+            if (haveColumns.count(column)) continue;
+            if (!begin()) break;
+            // A column: as shipped, holding its default in the rows the copy has.
+            ok = eachShippedRow("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)", table,
+                                [&](sqlite3_stmt* s) {
+                                    const std::string name = textAt(s, 0);
+                                    if (strcasecmp(name.c_str(), column.c_str()) != 0) return true;
+                                    if (sqlite3_column_int(s, 4) != 0) {
+                                        failure = "a key column";
+                                        return false;
+                                    }
+                                    std::string sql = "ALTER TABLE " + identifier(table) + " ADD COLUMN " +
+                                                      identifier(name) + " " + textAt(s, 1);
+                                    const bool hasDefault = sqlite3_column_type(s, 3) != SQLITE_NULL;
+                                    // Without a default nothing says what the rows the copy
+                                    // has would hold: that copy stays damaged, as before.
+                                    if (!hasDefault && tableHasRowsIn(to, table)) {
+                                        failure = "no default for the rows the copy has";
+                                        return false;
+                                    }
+                                    if (hasDefault) {
+                                        if (sqlite3_column_int(s, 2) != 0) sql += " NOT NULL";
+                                        sql += " DEFAULT " + textAt(s, 3);
+                                    }
+                                    return write(sql, nullptr);
+                                });
+            if (!ok) {
+                why = "column " + table + "." + column + " is missing and could not be added: " + failure;
+                break;
+            }
+            ++columns;
+        }
+    }
+
+    // Texts the copy lacks, each key as shipped; a text the copy has stays the copy's.
+    auto gameText = have.find("GameText");
+    std::set<std::string> textColumns = {"id", "text"};
+    if (gameText != have.end() && wanted.count("GameText") && gameText->second != wanted.at("GameText"))
+        textColumns = columnsOf(to, "GameText");
+    if (ok && !busy && gameText != have.end() && wanted.count("GameText") && textColumns.count("id") &&
+        textColumns.count("text")) {
+        std::set<std::string> keys;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(to, "SELECT Id FROM GameText", -1, &stmt, nullptr) == SQLITE_OK)
+            while (sqlite3_step(stmt) == SQLITE_ROW) keys.insert(textAt(stmt, 0));
+        sqlite3_finalize(stmt);
+        eachShippedRow("SELECT Id, Text FROM GameText", "", [&](sqlite3_stmt* s) {
+            const std::string id = textAt(s, 0);
+            if (keys.count(id) || !begin()) return true;
+            const std::string text = textAt(s, 1);
+            // A text that cannot be added leaves the save as good as before: not damage.
+            if (write("INSERT INTO GameText (Id, Text) VALUES (?, ?)", [&](sqlite3_stmt* w) {
+                    sqlite3_bind_text(w, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_text(w, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+                }))
+                ++texts;
+            else
+                logWarning("could not add the text %s to the working copy: %s", id.c_str(), failure.c_str());
+            return true;
+        });
+    }
+
+    if (began) {
+        if (beforeStatement) beforeStatement(ok ? "COMMIT" : "ROLLBACK");
+        if (!ok || sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if (ok) {
+                busy = true;
+                failure = sqlite3_errmsg(to);
+                tables = columns = texts = 0;
+            }
+            sqlite3_exec(to, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    if (busy) {
+        // Held by another program: nothing added this time, the next start tries again.
+        logWarning("Working copy %s: could not add what the shipped database added: %s", workingCopyPath().c_str(),
+                   failure.c_str());
+    }
+    if (ok && (tables || columns || texts))
+        log("Working copy: added %d tables, %d columns and %d texts of the shipped database", tables, columns, texts);
+    if (to != db) sqlite3_close(to);
+    sqlite3_close(from);
+    return ok;
 }

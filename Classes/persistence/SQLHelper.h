@@ -100,8 +100,8 @@ public:
 
     // What the start-up check found in the working copy.
     enum class CopyState { Missing, Sound, Damaged, Busy, Unusable };
-    // Checks the working copy against the shipped database's tables (`shipped` is its bytes);
-    // `why` says what is wrong.
+    // Checks the working copy: SQLite's full check and the counters (a table or column that
+    // only the shipped database has is added afterwards, not damage); `why` says what is wrong.
     CopyState checkWorkingCopy(const std::string& shipped, std::string& why);
     // Same; a sound copy's connection is handed over through `keepOpen` instead of closed.
     CopyState checkWorkingCopy(const std::string& shipped, std::string& why, sqlite3** keepOpen);
@@ -128,6 +128,11 @@ private:
     void keepDamagedCopyAside();
     void startFromMemory(const std::string& shipped, const char* reason);
     void migrateWorkingCopy();
+    // What the shipped database has and a copy made by an earlier build lacks: whole tables
+    // (with their shipped rows), columns, GameText keys. Added in one transaction; false, with
+    // `why`, when a table or column cannot be added (the copy is then left as it was). `db` is
+    // the start-up check's connection to the copy, or null for one of its own.
+    bool addWhatTheShippedCopyAdded(const std::string& shipped, std::string& why, sqlite3* db);
 
     sqlite3* memoryDb_ = nullptr;
     sqlite3* db_ = nullptr;    // the working copy's connection, kept open

@@ -436,7 +436,12 @@ TEST_F(Persistence, ADamagedWorkingCopyIsKeptAsideAndTheGameStartsAfresh) {
         {"coins past 32 bits", edited("UPDATE PlayerHUD SET Coins = 3000000000")},
         {"a building counter past 32 bits",
          edited("INSERT INTO UniqueCounters VALUES ('allBuildingCounter', 9000000000, 0)")},
-        {"a table without one of its columns", edited("ALTER TABLE Warehouse DROP COLUMN Profit")},
+        // Every build has had it: the progress it held is lost, it was not added since.
+        {"a table of the player's progress missing", edited("DROP TABLE Roads")},
+        // Nothing says what its rows held (a column without a default in a table with rows).
+        {"a table without one of its columns",
+         edited("INSERT INTO Warehouse VALUES ('apple', 'Apple juice', 3, 'apple.png', 'fruit_rnd', 40, 12);"
+                "ALTER TABLE Warehouse DROP COLUMN Profit")},
         // Reading it as a new game would transfer the starting town over the played one.
         {"progress but no PlayerHUD row",
          edited("DELETE FROM PlayerHUD; INSERT INTO Buildings (UID, Type, TileId, State, World) "
@@ -478,6 +483,120 @@ TEST_F(Persistence, AWorkingCopyThatIsFineIsLeftAlone) {
     EXPECT_FALSE(logged("kept aside"));
     EXPECT_TRUE(main()->sqlHelper->pendingNotices.empty());
     EXPECT_EQ(noticeText(), "");
+}
+
+// ---------------------------------------------------------------- a save from an earlier build
+
+TEST_F(Persistence, ASaveFromAnEarlierBuildGetsTheTextsAddedSinceAndKeepsItsOwn) {
+    if (!haveBuiltDatabase()) GTEST_SKIP() << "needs the built database";
+    const std::string shipped = assetDir() + "/XML/GameData.db3";
+    GameClass* g = startGame();
+    g->addToPlayerCoins(77);
+    const int coins = g->getPlayerCoins();
+    shutDownGame();
+    // As a build before these notices left it, with one text the save has its own way.
+    sqlExec(workingCopy(),
+            "DELETE FROM GameText WHERE Id IN ('road_not_straight', 'shop_pay_bm_instead', 'building_back_in_place');"
+            "UPDATE GameText SET Text = 'The save#s own words' WHERE Id = 'commodity_no_money'");
+    clearLog();
+
+    g = startGame();
+    EXPECT_TRUE(main()->sqlHelper->keptAsidePath().empty());
+    EXPECT_EQ(g->getPlayerCoins(), coins);
+    const std::string roads = sqlOne(shipped, "SELECT Text FROM GameText WHERE Id = 'road_not_straight'");
+    ASSERT_FALSE(roads.empty());
+    g->showPopUp(FEEDBACK_MESSAGE, g->gameText["road_not_straight"]);  // as a refusal shows its notice
+    EXPECT_EQ(noticeText(), roads);
+    EXPECT_EQ(g->gameText["building_back_in_place"],
+              sqlOne(shipped, "SELECT Text FROM GameText WHERE Id = 'building_back_in_place'"));
+    EXPECT_EQ(g->gameText["commodity_no_money"], "The save's own words");
+    EXPECT_EQ(sqlRows(workingCopy(), "SELECT Id FROM GameText ORDER BY Id"),
+              sqlRows(shipped, "SELECT Id FROM GameText ORDER BY Id"));
+    EXPECT_TRUE(logged("Working copy: added 0 tables, 0 columns and 3 texts of the shipped database"));
+
+    clearLog();
+    restartGame();
+    EXPECT_FALSE(logged("Working copy: added"));
+    EXPECT_EQ(main()->game->gameText["commodity_no_money"], "The save's own words");
+}
+
+TEST_F(Persistence, TablesAndColumnsANewerBuildShipsAreAddedToTheSaveNotCalledDamage) {
+    makeShippedDatabase(std::string(kOneHudRow) + "INSERT INTO GameText VALUES ('hello', 'Hello.');");
+    startGame();
+    shutDownGame();
+    // The newer build: a content table with rows (one value NULL, one a number), a column with
+    // a default on a table the save has rows in, one without a default on an empty table, a text.
+    sqlExec(shippedCopy(),
+            "CREATE TABLE Festivals (Id TEXT PRIMARY KEY, Days INTEGER NOT NULL, Note TEXT);"
+            "INSERT INTO Festivals VALUES ('harvest', 3, NULL), ('spring', 2, 'in the park');"
+            "ALTER TABLE FreeCash ADD COLUMN Seen INTEGER NOT NULL DEFAULT 0;"
+            "ALTER TABLE Warehouse ADD COLUMN Shelf TEXT;"
+            "INSERT INTO GameText VALUES ('festival_open', 'A festival has begun.');"
+            "UPDATE GameText SET Text = 'Hello again.' WHERE Id = 'hello'");
+    clearLog();
+
+    GameClass* g = startGame();
+    EXPECT_TRUE(main()->sqlHelper->keptAsidePath().empty());
+    EXPECT_FALSE(logged("damaged"));
+    EXPECT_EQ(g->getPlayerCoins(), 900);
+    EXPECT_EQ(sqlRows(workingCopy(), "SELECT Id, Days, typeof(Days), quote(Note) FROM Festivals ORDER BY Id"),
+              (std::vector<std::string>{"harvest|3|integer|NULL", "spring|2|integer|'in the park'"}));
+    EXPECT_EQ(sqlOne(workingCopy(), "SELECT FreeCashId, Value, Seen FROM FreeCash"), "tutorialInProgress|40|0");
+    sqlExec(workingCopy(), "INSERT INTO Warehouse (ProductId, Shelf) VALUES ('probe', 'top')");
+    EXPECT_EQ(g->gameText["festival_open"], "A festival has begun.");
+    EXPECT_EQ(g->gameText["hello"], "Hello.");
+    EXPECT_TRUE(logged("Working copy: added 1 tables, 2 columns and 1 texts of the shipped database"));
+}
+
+TEST_F(Persistence, AddingWhatANewerBuildShipsIsAllOrNothingUnderAKill) {
+    makeShippedDatabase(kOneHudRow);
+    startGame();
+    shutDownGame();
+    sqlExec(shippedCopy(),
+            "CREATE TABLE Festivals (Id TEXT PRIMARY KEY, Days INTEGER);"
+            "INSERT INTO Festivals VALUES ('harvest', 3), ('spring', 2);"
+            "ALTER TABLE FreeCash ADD COLUMN Seen INTEGER DEFAULT 0;"
+            "INSERT INTO GameText VALUES ('a', 'A.'), ('b', 'B.');");
+    const std::string bytes = readFile(workingCopy());
+    const std::string before = saveSnapshot(workingCopy());
+    // Each start in a child killed before its k-th statement; the last count is the whole start's.
+    auto startKilledAt = [&](int stopAt) {
+        int fds[2];
+        if (pipe(fds) != 0) return -1;
+        pid_t pid = fork();
+        if (pid == 0) {
+            int count = 0;
+            SQLHelper::beforeStatement = [&](const std::string&) {
+                if (++count == stopAt) _exit(0);
+            };
+            {
+                SQLHelper helper;
+                helper.createDB();
+            }
+            if (write(fds[1], &count, sizeof count) != static_cast<ssize_t>(sizeof count)) _exit(2);
+            _exit(0);
+        }
+        close(fds[1]);
+        int count = -1;
+        if (read(fds[0], &count, sizeof count) != static_cast<ssize_t>(sizeof count)) count = -1;
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return count;
+    };
+    const int statements = startKilledAt(-1);
+    const std::string after = saveSnapshot(workingCopy());
+    ASSERT_GT(statements, 5);
+    ASSERT_NE(after, before);
+    for (int k = 1; k <= statements; ++k) {
+        SCOPED_TRACE("killed before statement " + std::to_string(k) + " of " + std::to_string(statements));
+        writeFile(workingCopy(), bytes);
+        startKilledAt(k);
+        const std::string killed = saveSnapshot(workingCopy());
+        EXPECT_TRUE(killed == before || killed == after);
+        startKilledAt(-1);  // the next start finishes the job
+        EXPECT_EQ(saveSnapshot(workingCopy()), after);
+    }
 }
 
 TEST_F(Persistence, AnUnwritableFolderLeavesTheGameRunningFromMemory) {

@@ -444,10 +444,18 @@ def build_variants(ctx):
                 expect={"aside"}, touched={"Buildings"}, derive_expect=True))
 
     # -- dropped tables and columns
+    def as_shipped(table):
+        def check(d, _bought, working):
+            same = query(working, f"SELECT * FROM {table}") == query(ctx["shipped"], f"SELECT * FROM {table}")
+            return [] if same else [f"{table} does not hold the shipped rows"]
+        return check
+    # The player's tables are progress lost; a content table comes back as shipped.
     for table in ("Roads", "Buildings", "ShopHouses"):
+        content = table.startswith("Shop")
         add(Variant(f"drop-table-{table}", "schema", f"table {table} dropped", sql(f"DROP TABLE {table}"),
-                    touched={table, "Buildings"} if table.startswith("Shop") or table == "Product" else {table},
-                    lost="*"))
+                    expect={"used"} if content else {"aside"},
+                    touched={table, "Buildings"} if content or table == "Product" else {table},
+                    lost="*", check=as_shipped(table) if content else None))
     add(Variant("drop-table-PlayerHUD", "schema", "table PlayerHUD dropped (the town stays)",
                 sql("DROP TABLE PlayerHUD"), expect={"aside"}, touched={"PlayerHUD"}))
     for table, column, expect in (("Buildings", "TileId", ("used", "aside")), ("PlayerHUD", "Coins", ("aside",)),
@@ -456,6 +464,22 @@ def build_variants(ctx):
                     sql(f"ALTER TABLE {table} DROP COLUMN {column}"), expect=expect,
                     touched={table, "Buildings"} if table == "ShopHouses" else {table}, lost="*",
                     script="buy:house" if table == "UniqueCounters" else "base"))
+
+    # -- a save made by an earlier build: what the shipped database added since is no damage
+    new_texts = ("road_not_straight", "shop_pay_bm_instead", "building_back_in_place")
+
+    def has_shipped_texts(d, _bought, working):
+        want = dict(query(ctx["shipped"], "SELECT Id, Text FROM GameText"))
+        have = dict(query(working, "SELECT Id, Text FROM GameText"))
+        missing = sorted(k for k in want if k not in have)
+        problems = [f"GameText keys still missing from the save: {missing[:5]}"] if missing else []
+        if have.get("commodity_no_money") != "The save's own text":
+            problems.append(f"the save's own text was replaced: {have.get('commodity_no_money')!r}")
+        return problems
+    add(Variant("older-build-texts", "schema", "GameText without the notices added since, one text the save's own",
+                sql("DELETE FROM GameText WHERE Id IN (%s)" % ", ".join("'%s'" % k for k in new_texts),
+                    "UPDATE GameText SET Text = 'The save''s own text' WHERE Id = 'commodity_no_money'"),
+                expect={"used"}, touched={"GameText"}, check=has_shipped_texts))
 
     # -- values where numbers belong
     bad = {"text": "lots", "null": None, "2^31": 2**31, "2^63-1": INT64_MAX, "-1": -1, "-2^63": -2**63,
