@@ -262,6 +262,14 @@ def level_star():
     return c.result()
 
 
+def level_glow():
+    # A soft golden halo behind the level star while a new level is celebrated.
+    c = Canvas(128, 128)
+    c.soft(Shape().ellipse(64, 64, 44), (255, 214, 90), 12)
+    c.soft(Shape().ellipse(64, 64, 26), (255, 246, 190), 8, alpha=0.8)
+    return c.result()
+
+
 def bar(w, h, fill, frame=True):
     c = Canvas(w, h)
     if frame:
@@ -573,6 +581,7 @@ def pictures():
     out[hud + "/top_bar.png"] = top_bar()
     out[hud + "/counter_bg.png"] = counter_bg()
     out[hud + "/level_star.png"] = level_star()
+    out[hud + "/level_glow.png"] = level_glow()
     out[hud + "/level_bar_bg.png"] = bar(190, 26, None)
     out[hud + "/level_bar.png"] = bar(182, 18, art.STAR_BLUE, frame=False)
     for name, fn in (("coin_icon", coin), ("bm_icon", bm), ("conmat_icon", conmat), ("worker_icon", worker), ("xp_icon", xp)):
@@ -637,7 +646,8 @@ def read_materials(tables):
 
 def names():
     # The list is the keys of pictures(); kept in step by main()'s check.
-    out = ["hud/top_bar.png", "hud/counter_bg.png", "hud/level_star.png", "hud/level_bar_bg.png", "hud/level_bar.png"]
+    out = ["hud/top_bar.png", "hud/counter_bg.png", "hud/level_star.png", "hud/level_glow.png", "hud/level_bar_bg.png",
+           "hud/level_bar.png"]
     out += ["hud/%s.png" % n for n in ("coin_icon", "bm_icon", "conmat_icon", "worker_icon", "xp_icon")]
     out += ["hud/plus_normal.png", "hud/plus_active.png"]
     for n in ROUND:

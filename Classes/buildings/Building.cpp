@@ -592,8 +592,11 @@ void Building::addLoadingBar(Node* parent, Label* label, const Vec2& point, floa
     fill->runAction(ProgressFromTo::create(std::max(remaining, 0.0f), startPercent, 100));
     loadingBarFill = fill;
     if (label) {
+        // On the bar, over its fill; black on the bar's dark back could not be read.
         if (!label->getParent()) parent->addChild(label, 1);
         label->setPosition(point);
+        label->setColor(Color3B::WHITE);
+        label->enableOutline(Color4B(0, 0, 0, 255), 2);
         label->setString(Utility::convertToTimeString(std::max(static_cast<int>(remaining), 0)));
     }
 }
@@ -682,9 +685,10 @@ void Building::addConstructionClip() {
     }
     // The site art is drawn for the largest footprint: shrink it (never enlarge it) to the
     // footprint's width, so a small house's site stays off its neighbours' tiles. The
-    // countdown and the speed-up button sit on the container and keep their places.
-    if (World* wld = world())
-        holder->setScale(siteScaleFor(rowOccupied, columnOccupied, wld->getTileSize().width, w));
+    // countdown and the speed-up button sit on the container, at full size.
+    float siteScale = 1.0f;
+    if (World* wld = world()) siteScale = siteScaleFor(rowOccupied, columnOccupied, wld->getTileSize().width, w);
+    holder->setScale(siteScale);
     struct Clip {
         const char* prefix;
         Vec2 at;
@@ -710,15 +714,51 @@ void Building::addConstructionClip() {
     constructionLabel = label;
     const float remaining = activityDuration - progressSeconds;
     const float startPercent = activityDuration > 0 ? progressSeconds * 100.0f / activityDuration : 100.0f;
-    addLoadingBar(site, label, Vec2(0, 240), remaining, startPercent);
+    // Above the crane, however far the site was shrunk: under it they could not be read.
+    const SiteWidgets at = siteWidgetsAbove(siteArtTop(holder) * siteScale);
+    addLoadingBar(site, label, at.bar, remaining, startPercent);
 
     Building* self = this;
     schedule([self](float dt) { self->constructionProgress(dt); }, kConstructionTimer, 1.0f);
 
     auto button = makeSpeedUpButton("speedUpButton", speedUpCost, 16, [self] { self->Building::speedUpPressed(); });
-    button->setPosition(Vec2(0, 310));
+    button->setPosition(at.speedUp);
     site->addChild(button, 10);
     speedUpButton = button;
+}
+
+float Building::siteArtTop(const Node* holder) {
+    float top = 0;
+    if (!holder) return top;
+    // Each clip starts on its first frame, as tall as it will be; the crane stands highest.
+    for (const auto& child : holder->getChildren()) top = std::max(top, child->getBoundingBox().getMaxY());
+    return top;
+}
+
+Building::SiteWidgets Building::siteWidgetsAbove(float artTop) {
+    constexpr float kGap = 6, kBarHalfHeight = 11, kButtonHalfHeight = 28;
+    SiteWidgets w;
+    w.bar = Vec2(0, std::max(artTop, 0.0f) + kGap + kBarHalfHeight);
+    w.speedUp = w.bar + Vec2(0, kBarHalfHeight + kGap + kButtonHalfHeight);
+    return w;
+}
+
+void Building::lowerBelowHud(Node* button) {
+    World* w = world();
+    if (!button || !w || button->getParent() != w) return;
+    // Under the top bar the icon could not be tapped: it comes down the roof instead, and the
+    // view the player has is left alone.
+    const float limit = w->winSize.height - World::kHudTopBand;
+    const float top = button->getWorldBoundingBox().getMaxY();
+    const float scale = w->getScale() > 0 ? w->getScale() : 1;
+    if (top > limit) button->setPositionY(button->getPositionY() - (top - limit) / scale);
+}
+
+void Building::keepClearOfHud(Node* button) {
+    World* w = world();
+    if (!button || !w || !button->getParent()) return;
+    // Shown in answer to a tap: the map makes room for it rather than hide it under the HUD.
+    w->bringIntoView(button->getWorldBoundingBox());
 }
 
 Ptr<ControlButton> Building::makeSpeedUpButton(const std::string& name, int price, float fontSize,
@@ -813,6 +853,7 @@ void Building::showBrokenIcon() {
     button->setTouchUpInside([self](ControlButton*) { self->onMaintainencePressed(); });
     layer->addChild(button, 40000001);
     repairIcon = button;
+    lowerBelowHud(button);
 }
 
 void Building::removeRepairIcon() {

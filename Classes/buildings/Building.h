@@ -94,6 +94,10 @@ public:
     // Construction speed-up: a fixed BM-cash price whatever time is left.
     void speedUpPressed();
     void showBrokenIcon();
+    // Pans the map, if need be, so a node just put on it is not under the HUD's bands.
+    void keepClearOfHud(eng::Node* button);
+    // Moves a button just put on the map down, if need be, from under the HUD's top bar.
+    void lowerBelowHud(eng::Node* button);
     void onMaintainencePressed();
     void maintenanceProgress(float dt);
     void maintenanceComplete();
@@ -112,6 +116,14 @@ public:
     // Scale of the construction site art on a rows x columns footprint of tiles `tileWidth`
     // wide: the footprint's width over the art's, at most 1.
     static float siteScaleFor(int rows, int columns, float tileWidth, float siteWidth);
+    // The top of the site's art (the crane) in the unscaled holder of its pictures.
+    static float siteArtTop(const eng::Node* holder);
+    // Where the countdown bar and the speed-up button stand over a site whose art reaches
+    // `artTop` above its base: the bar just clear of it, the button just over the bar.
+    struct SiteWidgets {
+        eng::Vec2 bar, speedUp;
+    };
+    static SiteWidgets siteWidgetsAbove(float artTop);
     static int tileIdOf(const eng::Vec2& tile);
     // Whether the list of taken tiles holds `tile`, and whether it holds any of `tiles` (one
     // pass over the list for all of them): a town's list runs to thousands of tiles.

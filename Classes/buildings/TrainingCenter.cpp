@@ -7,12 +7,14 @@
 #include "app/Utility.h"
 #include "buildings/BuildingSupport.h"
 #include "buildings/Factory.h"
+#include "eng/Action.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "platform/FacebookInterface.h"
 #include "quests/QuestManager.h"
 #include "state/GameClass.h"
 #include "ui/TouchPriority.h"
+#include "world/World.h"
 
 using namespace eng;
 using namespace buildingsupport;
@@ -52,8 +54,57 @@ void TrainingCenter::setParentFactory(const std::string& type, int id) {
 
 void TrainingCenter::singleTapHadler() {
     Building::singleTapHadler();
+    // Dropping a centre that is being placed or moved is no tap on it: no hint then.
+    if (state == FLOATING || state == MOVABLE) return;
     GameClass* g = game();
-    if (g && !g->isEditModeEnabled()) g->showPopUp(FEEDBACK_MESSAGE, g->gameText["tap_on_factory"]);
+    if (!g || g->isEditModeEnabled()) return;
+    g->showPopUp(FEEDBACK_MESSAGE, g->gameText["tap_on_factory"]);
+    pointAtFactory();
+}
+
+Factory* TrainingCenter::factoryOfLine() const {
+    GameClass* g = game();
+    if (!g) return nullptr;
+    const std::string type = Utility::replaceFromString(buildingType, "_training", "_factory");
+    for (Building* b : g->buildings)
+        if (b->buildingType == type && b->state != FLOATING)
+            if (auto* f = dynamic_cast<Factory*>(b)) return f;
+    return nullptr;
+}
+
+// The hint says "tap a factory": an arrow shows which one, for as long as the hint is read.
+void TrainingCenter::pointAtFactory() {
+    removeHintArrow();
+    Factory* f = factoryOfLine();
+    World* w = world();
+    if (!f || !w) return;
+    auto arrow = Sprite::create(Utility::commonAssetsPath + "point_arrow.png");
+    if (!arrow) return;
+    const float h = f->getBuildingImage() ? f->getBuildingImage()->getContentSize().height : 0;
+    // Tip down, hanging over the middle of the factory's picture.
+    arrow->setAnchorPoint(Vec2(0.5f, 0));
+    const Vec2 at = w->convertToNodeSpace(f->convertToWorldSpace(Vec2(0, h * 0.5f)));
+    arrow->setPosition(at);
+    arrow->setName("trainingHintArrow");
+    w->addChild(arrow, 40000002);
+    hintArrow = arrow;
+    keepClearOfHud(arrow);
+    constexpr float kBob = 0.375f;
+    const unsigned bobs = static_cast<unsigned>(kHintArrowSeconds / (2 * kBob));
+    // The arrow's last step holds the centre, so a centre demolished meanwhile is still there.
+    Ptr<TrainingCenter> self(this);
+    arrow->runAction(Sequence::create(
+        Repeat::create(Sequence::create(MoveTo::create(kBob, at + Vec2(0, 18)), MoveTo::create(kBob, at)), bobs),
+        CallFunc::create([self] { self->removeHintArrow(); })));
+}
+
+void TrainingCenter::removeHintArrow() {
+    if (!hintArrow) return;
+    Ptr<Sprite> keep(hintArrow);
+    hintArrow = nullptr;
+    releaseAfterFrame(keep);  // its own last action may be what removes it
+    keep->stopAllActions();
+    keep->removeFromParent();
 }
 
 void TrainingCenter::doubleTapHadler() {}

@@ -40,6 +40,8 @@ public:
 
     // The training centre type of a factory type ("tea_factory" -> "tea_training").
     static std::string trainingTypeFor(const std::string& factoryType);
+    // The factory of this centre's line standing on the map, or null.
+    Factory* factoryOfLine() const;
 
     Factory* parentFactory = nullptr;
     int parentUID = 0;
@@ -52,8 +54,11 @@ public:
     eng::Sprite* trainingBubble = nullptr;
     eng::Label* trainingLabel = nullptr;
     eng::ControlButton* trainingSpeedUpButton = nullptr;
+    // The arrow over the factory that the tap hint sends the player to (while it shows).
+    eng::Sprite* hintArrow = nullptr;
 
     static constexpr const char* kTrainingTimer = "trainingProgress";
+    static constexpr float kHintArrowSeconds = 3.0f;
 
 private:
     // Adds the batch's workers to the factory and writes its row; reports the quest event.
@@ -61,4 +66,6 @@ private:
     void clearBatches();
     void removeBubble();
     void finishTraining();
+    void pointAtFactory();
+    void removeHintArrow();
 };

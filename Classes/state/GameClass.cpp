@@ -928,7 +928,8 @@ void GameClass::setPlayerXP(int xp) {
     Utility::getInstance()->showXPGainAnimation();
     // One level per call, even past several thresholds.
     if (playerXP >= nextLevelData.xp && !reachedMaxLevel) upgradeGameLevel(nextLevelData.level);
-    float fraction = nextLevelData.xp > 0 ? static_cast<float>(playerXP) / static_cast<float>(nextLevelData.xp) : 0.f;
+    // The bar shows the way through the current level, not the lifetime total.
+    const float fraction = Hud::levelBarFraction(playerXP, currentLevelData.xp, nextLevelData.xp);
     if (Hud* h = hud()) h->setPlayerXP(playerXP, nextLevelData.xp, fraction);
     // Written at once: experience (and a level it reached) must not wait for the next change
     // of coins, or quitting first would lose it.

@@ -1,5 +1,7 @@
 #include "ui/Hud.h"
 
+#include <algorithm>
+
 #include "app/GameObjects.h"
 #include "app/MainClass.h"
 #include "app/Utility.h"
@@ -79,7 +81,7 @@ const std::map<std::string, Hud::Kind>& Hud::memberKinds() {
             k["milestoneBackEnabled" + std::to_string(i)] = Kind::Sprite;
             k["milestoneBackDisabled" + std::to_string(i)] = Kind::Sprite;
         }
-        for (const char* n : {"levelBar", "moneyBar", "coinIcon", "timerPowerUpEnabled", "timerPowerUpDisabled",
+        for (const char* n : {"levelBar", "levelStar", "levelGlow", "moneyBar", "coinIcon", "timerPowerUpEnabled", "timerPowerUpDisabled",
                               "multiplier15XEnabled", "multiplier15XDisabled", "multiplier2XEnabled",
                               "multiplier2XDisabled", "multiplier25XEnabled", "multiplier25XDisabled"})
             k[n] = Kind::Sprite;
@@ -228,6 +230,48 @@ void Hud::setPlayerLevel(int level, bool announce) {
     if (!announce) return;
     analytics("game_event", "GameLevelUp", Utility::convertIntToStr(level).c_str());
     Utility::getInstance()->playSound(Utility::SOUND_LEVEL_UP);
+    celebrateLevel();
+}
+
+// The level-up popup can be closed at once: the badge itself tells of the new level for a
+// few seconds, the star and its number swelling and shrinking over a pulsing halo.
+void Hud::celebrateLevel() {
+    const int beats = static_cast<int>(kLevelCelebrationSeconds / (2 * kLevelBeat));
+    for (Node* n : {static_cast<Node*>(sprite("levelStar")), static_cast<Node*>(XPText)}) {
+        if (!n) continue;
+        n->stopActionByTag(kLevelCelebrationTag);
+        n->setScale(1);
+        Ptr<Action> pulse = Sequence::create(
+            Repeat::create(Sequence::create(EaseSineOut::create(ScaleTo::create(kLevelBeat, 1.35f)),
+                                            EaseSineIn::create(ScaleTo::create(kLevelBeat, 1.0f))),
+                           static_cast<unsigned>(beats)),
+            CallFunc::create([n] { n->setScale(1); }));
+        pulse->setTag(kLevelCelebrationTag);
+        n->runAction(pulse);
+    }
+    if (Sprite* glow = sprite("levelGlow")) {
+        glow->stopActionByTag(kLevelCelebrationTag);
+        glow->setVisible(true);
+        glow->setOpacity(0);
+        Ptr<Action> halo = Sequence::create(
+            Repeat::create(Sequence::create(FadeTo::create(kLevelBeat, 255), FadeTo::create(kLevelBeat, 90)),
+                           static_cast<unsigned>(beats)),
+            FadeTo::create(kLevelBeat, 0), Hide::create());
+        halo->setTag(kLevelCelebrationTag);
+        glow->runAction(halo);
+    }
+}
+
+bool Hud::isCelebratingLevel() const {
+    const Sprite* glow = sprite("levelGlow");
+    return glow && glow->isVisible() && glow->getActionByTag(kLevelCelebrationTag);
+}
+
+float Hud::levelBarFraction(int xp, int levelStartXp, int nextLevelXp) {
+    // At the last level there is no next one: the bar stays full.
+    if (nextLevelXp <= levelStartXp) return 1.0f;
+    const float f = static_cast<float>(xp - levelStartXp) / static_cast<float>(nextLevelXp - levelStartXp);
+    return std::clamp(f, 0.0f, 1.0f);
 }
 
 void Hud::setPlayerCoins(int coins) {
@@ -441,12 +485,13 @@ void Hud::hideTooltips() {
 void Hud::showTooltip(int which) {
     activeTooltip = which;
     setMemberVisible(kTooltips[which - 1], true);
+    // Two lines want more than a glance: a second was gone before it could be read.
     scheduleOnce(
         [this](float) {
             unschedule(kTooltipTimer);
             if (activeTooltip >= 1 && activeTooltip <= 6) setMemberVisible(kTooltips[activeTooltip - 1], false);
         },
-        1.0f, kTooltipTimer);
+        kTooltipSeconds, kTooltipTimer);
 }
 
 void Hud::onButtonPressed(ControlButton* sender) {

@@ -44,6 +44,12 @@ public:
     void setPlayerBMMoney(int cash);
     void setPlayerConmat(int conmat);
     void setPlayerXP(int xp, int xpForNextLevel, float fraction);
+    // The level bar's share: how far xp has come from the level's start towards the next level
+    // (0 just after a level-up, 1 at the last level).
+    static float levelBarFraction(int xp, int levelStartXp, int nextLevelXp);
+    // Pulses the level badge for kLevelCelebrationSeconds; again when the level-up popup closes.
+    void celebrateLevel();
+    bool isCelebratingLevel() const;
     void setWorkersCount(int available, int total);
     void setGameTime(const std::string& text);
     void setMoneyBar(int percent);
@@ -102,6 +108,10 @@ public:
 
     static const char* const kTooltips[6];
     static constexpr const char* kTooltipTimer = "tooltipTimer";
+    static constexpr float kTooltipSeconds = 3.0f;
+    static constexpr float kLevelCelebrationSeconds = 4.0f;
+    static constexpr float kLevelBeat = 0.25f;  // half a pulse
+    static constexpr int kLevelCelebrationTag = 7301;
 
 private:
     enum class Kind { Label, Layer, Sprite, Button };

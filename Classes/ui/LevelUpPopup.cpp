@@ -8,6 +8,7 @@
 #include "eng/Sprite.h"
 #include "persistence/SQLHelper.h"
 #include "platform/FacebookInterface.h"
+#include "ui/Hud.h"
 #include "ui/TouchPriority.h"
 
 using namespace eng;
@@ -137,6 +138,12 @@ void LevelUpPopup::showUnlocks() {
         name->setName("unlockName" + std::to_string(i));
         unlockLayer->addChild(name);
     }
+}
+
+void LevelUpPopup::onClosed() {
+    // The badge pulsed under the popup; the player sees it once the popup is gone.
+    if (GameClass* g = game(); g && g->getPlayerLevel() == level)
+        if (Hud* h = objects::hud()) h->celebrateLevel();
 }
 
 bool LevelUpPopup::analytics() { return MainClass::hasInstance() && MainClass::getInstance()->analyticsEnabled; }

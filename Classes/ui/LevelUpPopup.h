@@ -37,6 +37,8 @@ public:
 protected:
     std::vector<Member> members() override;
     void onLoaded() override;
+    // The HUD's badge takes up the news where the popup leaves off.
+    void onClosed() override;
 
 private:
     static bool analytics();

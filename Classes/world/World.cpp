@@ -50,6 +50,8 @@ constexpr int kDecorationZ = 4000000;
 constexpr int kBlockedBuildingZ = 100000;
 // Taps this far outside the playable square tell the player so.
 constexpr int kLowestTappable = 20, kHighestTappable = 84;
+// A finger that moved further than this (design points) panned rather than tapped.
+constexpr float kTapSlop = 12;
 
 // What a map without its file falls back on: the square map the game expects, no art.
 const char* kEmptyMap =
@@ -333,9 +335,8 @@ void World::setPanningBound() {
 }
 
 void World::bringIntoView(const Rect& r) {
-    // The HUD's top bar and its bottom row of round buttons.
-    constexpr float kSide = 16, kTop = 96, kBottom = 112;
-    const float minX = kSide, maxX = winSize.width - kSide, minY = kBottom, maxY = winSize.height - kTop;
+    const float minX = kHudSideBand, maxX = winSize.width - kHudSideBand, minY = kHudBottomBand,
+                maxY = winSize.height - kHudTopBand;
     Vec2 d;
     if (r.getMinX() < minX) d.x = minX - r.getMinX();
     else if (r.getMaxX() > maxX) d.x = maxX - r.getMaxX();
@@ -1067,6 +1068,14 @@ void World::onTouchesMoved(const std::vector<Touch*>& moved) {
     setPanningBound();
 }
 
+bool World::edgeRefusalWanted(const Touch& t, GameClass& g) const {
+    // Only while something is being built or edited: a building dragged to the edge, or a tap
+    // (road, move, demolish) out there. A plain pan that reaches the edge just stops.
+    if (selectedBuilding && (selectedBuilding->state == FLOATING || selectedBuilding->state == MOVABLE)) return true;
+    if (!g.isConstructionModeEnabled() && !g.isEditModeEnabled()) return false;
+    return t.getLocation().distance(t.getStartLocation()) <= kTapSlop;
+}
+
 void World::onTouchesEnded(const std::vector<Touch*>& ended) {
     for (Touch* t : ended)
         for (Touch& k : touches)
@@ -1076,8 +1085,9 @@ void World::onTouchesEnded(const std::vector<Touch*>& ended) {
         const Vec2 p = convertToNodeSpace(touches[0].getLocation());
         const Vec2 tile = tilePosFromLocation(p);
         const Vec2 actual = actualTilePosFromLocation(p);
-        if (actual.x < kLowestTappable || actual.x > kHighestTappable || actual.y < kLowestTappable ||
-            actual.y > kHighestTappable)
+        const bool outside = actual.x < kLowestTappable || actual.x > kHighestTappable ||
+                             actual.y < kLowestTappable || actual.y > kHighestTappable;
+        if (outside && edgeRefusalWanted(touches[0], *g))
             g->showPopUp(FEEDBACK_MESSAGE, g->gameText[g->isEditModeEnabled() ? "cannot_edit_here" : "cannot_build_here"]);
         getRoadTouch(tile);
         if (buildingTouched && selectedBuilding) {

@@ -50,6 +50,8 @@ public:
     // Pans, within the camera's bounds, so that `screenRect` (design points) stands clear of the
     // HUD's top bar and bottom row: a ring opened near the edge is not left under them.
     void bringIntoView(const eng::Rect& screenRect);
+    // The HUD's bands over the map, in screen points: the top bar and the bottom row of buttons.
+    static constexpr float kHudTopBand = 96, kHudBottomBand = 112, kHudSideBand = 16;
     // Multiplies the zoom by `ratio` (limits 0.7 and 1.5) keeping the map point under
     // `screenPoint` where it is; the pinch and the mouse wheel.
     void zoomAbout(const eng::Vec2& screenPoint, float ratio);
@@ -134,6 +136,8 @@ private:
     void moveCloudsWith(const eng::Vec2& offset);
     eng::Vec2 cloudOffset() const;
     void panBy(const eng::Vec2& d);
+    // Whether a release off the town says so: never for a plain pan.
+    bool edgeRefusalWanted(const eng::Touch& t, GameClass& g) const;
     // The restore of a recreation row; rows of the Trees table remember where they came from.
     void restoreRecreation(int argc, char** argv, char** colName, bool fromTrees);
     bool inCurrentZone(int argc, char** argv, char** colName) const;

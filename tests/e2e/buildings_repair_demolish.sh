@@ -22,9 +22,7 @@ press playButton
 wait 2
 screenshot $E2E_OUT/broken.png
 dump $E2E_OUT/broken.json
-# The icon stands on the roof, under the HUD's top bar, which takes taps first: pan it clear.
-drag 640 400 640 250 0.4
-wait 0.2
+# The icon comes down the roof from under the HUD's top bar: pressed where the map starts.
 press repairIcon
 wait 0.3
 screenshot $E2E_OUT/repair_question.png
@@ -48,6 +46,8 @@ quit"
 
 factory='[b for b in d["buildings"] if b["type"] == "fruit_factory"]'
 check "$E2E_OUT/broken.json" "$factory[0]['state'] == 'BROKEN' and len(named('repairIcon')) == 1" "restored broken, with its repair icon"
+check "$E2E_OUT/broken.json" "named('repairIcon')[0]['rect'][1] + named('repairIcon')[0]['rect'][3] <= 720 - 96" \
+  "the repair icon starts clear of the HUD's top bar"
 check "$E2E_OUT/question.json" "'MAINTENANCE_POPUP' in d['popups'] and any(n.get('text') == '60' for n in named('costText'))" \
   "the repair question asks the maintenance cost"
 coins=$(/usr/bin/python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['player']['coins'])" "$E2E_OUT/broken.json")

@@ -442,24 +442,82 @@ TEST_F(HudFixture, TheMinigameNeedsAFactoryFirst) {
     EXPECT_EQ(game->currentPopup, POWERUP_POPUP);
 }
 
-TEST_F(HudFixture, ATooltipShowsForASecondAndAnyPressHidesIt) {
+TEST_F(HudFixture, ATooltipStaysThreeSecondsAndAnyPressHidesIt) {
     press("levelButton");
     EXPECT_EQ(hud->activeTooltip, 1);
     EXPECT_TRUE(shown("levelTooltip"));
-    stepFrames(55);
-    EXPECT_TRUE(shown("levelTooltip"));
+    stepFrames(175);
+    EXPECT_TRUE(shown("levelTooltip")) << "still there to be read";
     stepFrames(10);
     EXPECT_FALSE(shown("levelTooltip"));
 
     press("coinsButton");
     EXPECT_EQ(hud->activeTooltip, 4);
     EXPECT_TRUE(shown("coinsTooltip"));
+    stepFrames(100);
     press("constructionButton");
     EXPECT_FALSE(shown("coinsTooltip"));
     EXPECT_TRUE(shown("constructionTooltip"));
-    // The timer of the first tooltip was cancelled: the second stays its full second.
-    stepFrames(55);
+    // The timer of the first tooltip was cancelled: the second stays its full time.
+    stepFrames(175);
     EXPECT_TRUE(shown("constructionTooltip"));
+    stepFrames(10);
+    EXPECT_FALSE(shown("constructionTooltip"));
+}
+
+TEST_F(HudFixture, EveryTooltipLiesOnScreenOverEveryButtonAndClearOfThem) {
+    // A node's place in the HUD's draw order is that of its top child: by z, then by arrival.
+    auto drawIndex = [this](Node* n) {
+        while (n && n->getParent() != hud) n = n->getParent();
+        const auto& kids = hud->getChildren();
+        for (size_t i = 0; i < kids.size(); ++i)
+            if (kids[i].get() == n) return std::make_pair(n->getLocalZOrder(), static_cast<int>(i));
+        return std::make_pair(-1000000, -1);
+    };
+    auto unionOf = [](Node* layer) {
+        Rect r;
+        bool first = true;
+        for (const auto& c : layer->getChildren()) {
+            const Rect b = c->getWorldBoundingBox();
+            if (first) r = b;
+            else {
+                const float x0 = std::min(r.getMinX(), b.getMinX()), y0 = std::min(r.getMinY(), b.getMinY());
+                r = Rect(x0, y0, std::max(r.getMaxX(), b.getMaxX()) - x0, std::max(r.getMaxY(), b.getMaxY()) - y0);
+            }
+            first = false;
+        }
+        return r;
+    };
+    struct Case {
+        const char* tooltip;
+        const char* opener;
+        int mode;  // the HUD mode in which its counter shows
+    };
+    for (const Case& c : {Case{"levelTooltip", "levelButton", Hud::MODE_NORMAL},
+                          Case{"workerlTooltip", "workersButton", Hud::MODE_NORMAL},
+                          Case{"BMTooltip", "BMButton", Hud::MODE_NORMAL},
+                          Case{"coinsTooltip", "coinsButton", Hud::MODE_NORMAL},
+                          Case{"constructionTooltip", "constructionButton", Hud::MODE_NORMAL},
+                          Case{"timerTooltip", "timerButton", Hud::MODE_MINIGAME}}) {
+        SCOPED_TRACE(c.tooltip);
+        hud->changeHud(c.mode);
+        press(c.opener);
+        Node* tip = hud->member(c.tooltip);
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(tip->isVisibleOnScreen());
+        const Rect r = unionOf(tip);
+        EXPECT_GE(r.getMinX(), 0);
+        EXPECT_GE(r.getMinY(), 0);
+        EXPECT_LE(r.getMaxX(), 1280);
+        EXPECT_LE(r.getMaxY(), 720);
+        forEachButton(hud, [&](ControlButton* b) {
+            if (!b->isVisibleOnScreen()) return;
+            EXPECT_GT(drawIndex(tip), drawIndex(b)) << b->getName() << " would be drawn over it";
+            // The counters' own invisible tap areas are the ones it points at.
+            if (b->getOpacity() == 0) return;
+            EXPECT_FALSE(r.intersectsRect(b->getWorldBoundingBox())) << b->getName() << " lies under it";
+        });
+    }
 }
 
 TEST_F(HudFixture, TheSoundSwitchPausesAndResumesAndStartsMusicThatNeverPlayed) {

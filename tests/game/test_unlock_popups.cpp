@@ -163,6 +163,85 @@ TEST_F(UnlockPopupTest, ClosingTheLevelUpPopupStartsTheWestZoneTutorialOnlyAtIts
     }
 }
 
+TEST_F(UnlockPopupTest, TheLevelBarShowsTheWayThroughTheCurrentLevel) {
+    // Level 10 starts at 900 XP, 11 at 1000, 12 at 1100; the text keeps the lifetime points.
+    const struct {
+        int xp, level;
+        float bar;
+        const char* text;
+    } cases[] = {
+        {900, 10, 0.0f, "900/1000"},   {950, 10, 0.5f, "950/1000"},  {999, 10, 0.99f, "999/1000"},
+        {1000, 11, 0.0f, "1000/1100"}, {1001, 11, 0.01f, "1001/1100"}, {1099, 11, 0.99f, "1099/1100"},
+        {1100, 12, 0.0f, "1100/1200"},
+    };
+    Hud* h = objects::hud();
+    ASSERT_NE(h, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xp);
+        game->setPlayerXP(c.xp);
+        EXPECT_EQ(game->getPlayerLevel(), c.level);
+        EXPECT_NEAR(h->levelBar->getScaleX(), c.bar, 1e-4f);
+        EXPECT_EQ(h->levelText->getString(), c.text);
+        EXPECT_EQ(game->getPlayerXP(), c.xp) << "the stored experience is the lifetime total";
+    }
+}
+
+TEST(LevelBar, FractionWithinALevelForXpAroundItsBounds) {
+    const struct {
+        int xp, start, next;
+        float fraction;
+    } cases[] = {
+        {0, 0, 150, 0.0f},      {75, 0, 150, 0.5f},      {149, 0, 150, 149.0f / 150},
+        {150, 150, 480, 0.0f},  {151, 150, 480, 1.0f / 330}, {479, 150, 480, 329.0f / 330},
+        {480, 150, 480, 1.0f},  // reached, before the level-up moves the bounds on
+        {100, 150, 480, 0.0f},  // below the level's start (a hand-edited save): empty, not negative
+        {600, 150, 480, 1.0f},  // past the next level, which comes with the next change
+        {5000, 4750, 4750, 1.0f},  // the last level has no next one: full
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.xp) + " in " + std::to_string(c.start) + ".." + std::to_string(c.next));
+        EXPECT_NEAR(Hud::levelBarFraction(c.xp, c.start, c.next), c.fraction, 1e-6f);
+    }
+}
+
+TEST_F(UnlockPopupTest, ALevelUpPulsesTheBadgeEvenWhenItsPopupIsClosedAtOnce) {
+    Hud* h = objects::hud();
+    ASSERT_NE(h, nullptr);
+    Sprite* star = h->sprite("levelStar");
+    Sprite* glow = h->sprite("levelGlow");
+    ASSERT_NE(star, nullptr);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_FALSE(h->isCelebratingLevel()) << "levels replayed by loading are not celebrated";
+    EXPECT_FALSE(glow->isVisible());
+
+    reachNextLevel();
+    EXPECT_EQ(h->XPText->getString(), "11");
+    EXPECT_TRUE(h->isCelebratingLevel());
+    stepSeconds(0.25);
+    EXPECT_GT(star->getScale(), 1.2f) << "the star swells";
+    EXPECT_GT(h->XPText->getScale(), 1.2f) << "and its number with it";
+
+    // Closed at once: the badge goes on for its full time from there.
+    stepSeconds(2.0);
+    LevelUpPopup* p = levelUp();
+    ASSERT_NE(p, nullptr);
+    Ptr<LevelUpPopup> keep(p);
+    pressButton(p, "close_button");
+    director->stepFrame(false);
+    ASSERT_EQ(game->popupFor(LEVELUP_POPUP), nullptr);
+    stepSeconds(Hud::kLevelCelebrationSeconds - 0.5);
+    EXPECT_TRUE(h->isCelebratingLevel());
+    stepSeconds(1.0);
+    EXPECT_FALSE(h->isCelebratingLevel());
+    EXPECT_FALSE(glow->isVisible());
+    EXPECT_FLOAT_EQ(star->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(h->XPText->getScale(), 1.0f);
+
+    // Shown without being reached (a load or a zone switch): no pulse.
+    h->setPlayerLevel(11, false);
+    EXPECT_FALSE(h->isCelebratingLevel());
+}
+
 TEST_F(UnlockPopupTest, TheLevelUpPopupsSocialButtonsWorkOnlyWithThePlatformsServicesOn) {
     std::vector<std::string> calls;
     auto* bridge = JavaBridge::getInstance();

@@ -446,7 +446,7 @@ TEST_F(WorldTest, AConstructionWhoseTimeRanOutWhileClosedCompletesOnTheFirstTick
     EXPECT_EQ(game->getPlayerXP(), xpBefore + 25);
 }
 
-TEST_F(WorldTest, TheConstructionSiteShrinksToItsFootprintAndItsWidgetsKeepTheirPlaces) {
+TEST_F(WorldTest, TheConstructionSiteShrinksToItsFootprintAndItsWidgetsStandOverIt) {
     // A construction sheet of our own: a 400 x 300 site picture and the truck's six frames.
     writePng("images/animations/construction_animation.png", 460, 300, fixtures::argb(150, 150, 150));
     std::vector<fixtures::SheetFrame> frames{fixtures::frameAt("constructionBuilding.png", 0, 0, 400, 300)};
@@ -495,11 +495,24 @@ TEST_F(WorldTest, TheConstructionSiteShrinksToItsFootprintAndItsWidgetsKeepTheir
         EXPECT_NEAR(at.x, base.x + 30 * s, 0.01f);
         EXPECT_NEAR(at.y, base.y + (150 - 30) * s, 0.01f);
 
-        // Countdown and speed-up stay where they are, at full size.
+        // Countdown and speed-up at full size, over the art however far it shrank: the bar
+        // clear of the art's top, its label on it and drawn over it, the button above both.
         ASSERT_NE(b->speedUpButton, nullptr);
         ASSERT_NE(b->constructionLabel, nullptr);
-        EXPECT_EQ(onMap(b->speedUpButton, b->speedUpButton->getAnchorPointInPoints()), base + Vec2(0, 310));
-        EXPECT_EQ(onMap(b->constructionLabel, b->constructionLabel->getAnchorPointInPoints()), base + Vec2(0, 240));
+        ASSERT_NE(b->loadingBarFill, nullptr);
+        const float artTop = base.y + 300 * s;
+        const Rect bar = b->loadingBarFill->getWorldBoundingBox();
+        const Rect button = b->speedUpButton->getWorldBoundingBox();
+        auto mapY = [&](float screenY) { return world->convertToNodeSpace(Vec2(0, screenY)).y; };
+        EXPECT_GT(mapY(bar.getMinY()), artTop) << "the bar stands clear of the site";
+        EXPECT_LT(mapY(bar.getMinY()), artTop + 12) << "and close over it";
+        EXPECT_GE(mapY(button.getMinY()), mapY(bar.getMaxY())) << "the button does not cover the bar";
+        const Vec2 label = onMap(b->constructionLabel, b->constructionLabel->getAnchorPointInPoints());
+        const Vec2 barMiddle = world->convertToNodeSpace(Vec2(bar.getMidX(), bar.getMidY()));
+        EXPECT_NEAR(label.x, barMiddle.x, 0.01f);
+        EXPECT_NEAR(label.y, barMiddle.y, 0.01f);
+        EXPECT_GT(b->constructionLabel->getLocalZOrder(), b->loadingBarFill->getLocalZOrder());
+        EXPECT_EQ(b->constructionLabel->getParent(), b->loadingBarFill->getParent());
         const Vec2 one = onMap(b->speedUpButton, Vec2(1, 0)) - onMap(b->speedUpButton, Vec2(0, 0));
         EXPECT_NEAR(one.x, 1.0f, 1e-4f);
         tile = tile + Vec2(10, 0);
@@ -520,6 +533,47 @@ TEST_F(WorldTest, ARestoredRepairKeepsItsLengthFromTheShop) {
     EXPECT_EQ(f->state, MAINTENANCE_PROGRESS) << "4 s were left";
     stepSeconds(4);
     EXPECT_EQ(f->state, CONSTRUCTED);
+}
+
+TEST_F(WorldTest, ARepairIconBornUnderTheHudsTopBarComesDownItsRoof) {
+    writePng("images/common_assets/icon_04.png", 80, 80, fixtures::argb(200, 40, 40));
+    factoryRecord("tea_factory", 120);
+    const struct {
+        int tile;
+        bool lowered;  // its place 250 above the building is under the top bar
+    } cases[] = {{4747, true}, {5353, false}};
+    for (float zoom : {1.0f, 0.7f}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.tile) + " at zoom " + std::to_string(zoom));
+            for (Building* b : std::vector<Building*>(game->buildings)) b->removeFromParent();
+            game->buildings.clear();
+            game->occupiedTiles.clear();
+            game->tileOwners.clear();
+            sqliteExec("DELETE FROM Buildings");
+            world->setScale(zoom);
+            world->setPanToTile(Vec2(50, 50));
+            const Vec2 camera = world->getPosition();
+            sqliteExec("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, World) VALUES "
+                       "(101, 'tea_factory', " + std::to_string(c.tile) + ", 1, 'BROKEN', 0, '0', 0)");
+            loadTable("Buildings");
+            ASSERT_EQ(game->buildings.size(), 1u);
+            Building* f = game->buildings[0];
+            ASSERT_EQ(f->state, BROKEN);
+            ASSERT_NE(f->repairIcon, nullptr);
+            EXPECT_EQ(world->getPosition(), camera) << "the player's view stays";
+            const Rect icon = f->repairIcon->getWorldBoundingBox();
+            EXPECT_GT(icon.size.height, 0);
+            EXPECT_LE(icon.getMaxY(), 720 - World::kHudTopBand + 0.01f) << "clear of the top bar";
+            const float above = f->repairIcon->getPositionY() - f->getPositionY();
+            if (c.lowered) {
+                EXPECT_LT(above, 250);
+                EXPECT_GT(above, 0) << "still over its building";
+            } else {
+                EXPECT_NEAR(above, 250, 0.01f) << "where it stands when it can be seen";
+            }
+        }
+    }
+    world->setScale(1);
 }
 
 TEST_F(WorldTest, AnUnplacedBuildingComesBackFloatingInPlacementMode) {
@@ -635,7 +689,11 @@ TEST_F(WorldTest, ASecondFingerWhileDraggingABuildingDoesNotZoom) {
 TEST_F(WorldTest, ATapOffThePlayableAreaSaysSoAndStillReachesRoadDrawing) {
     world->setPanToTile(Vec2(10, 50));
     tapTile(Vec2(10, 50));
+    EXPECT_EQ(noticeText(), "") << "nothing is being built";
+    game->enableConstructionMode();
+    tapTile(Vec2(10, 50));
     EXPECT_EQ(noticeText(), "Cannot build here");
+    game->disableConstructionMode();
     game->enableEditMode();
     tapTile(Vec2(10, 52));
     EXPECT_EQ(noticeText(), "Cannot edit here");
@@ -649,6 +707,47 @@ TEST_F(WorldTest, ATapOffThePlayableAreaSaysSoAndStillReachesRoadDrawing) {
     world->setPanToTile(Vec2(30, 50));
     tapTile(Vec2(21, 50));
     EXPECT_EQ(noticeText(), "");
+}
+
+TEST_F(WorldTest, PanningToTheEdgeJustStopsButABuildingDraggedThereIsRefused) {
+    auto clear = [this] {
+        if (main->feedback->label) main->feedback->label->setString("");
+    };
+    auto pan = [this](Vec2 from, Vec2 to) {
+        fingerDown(0, from);
+        for (int i = 1; i <= 10; ++i) fingerMove(0, from + (to - from) * (i / 10.0f));
+        fingerUp(0, to);
+    };
+    // The finger starts and ends over the sea beyond the town, in every mode.
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        game->disableConstructionMode();
+        game->disableEditMode();
+        if (mode == 1) game->enableConstructionMode();
+        if (mode == 2) game->enableEditMode();
+        clear();
+        world->setPanToTile(Vec2(10, 50));
+        pan(screenOf(Vec2(10, 50)), screenOf(Vec2(10, 50)) + Vec2(60, 30));
+        EXPECT_EQ(noticeText(), "") << "a plain pan says nothing";
+        // A finger that slipped a few points is still a tap.
+        const Vec2 p = screenOf(Vec2(10, 50));
+        fingerDown(0, p);
+        fingerMove(0, p + Vec2(5, 3));
+        fingerUp(0, p + Vec2(5, 3));
+        EXPECT_EQ(noticeText(), mode == 0 ? "" : mode == 1 ? "Cannot build here" : "Cannot edit here");
+    }
+
+    // A building being placed, dragged off the town, stops at its edge and says why.
+    game->disableEditMode();
+    game->enableConstructionMode();
+    clear();
+    world->setPanToTile(Vec2(28, 50));
+    Residence* h = buyHouse(Vec2(28, 50));
+    ASSERT_EQ(h->state, FLOATING);
+    pan(screenOf(Vec2(28, 50)), screenOf(Vec2(14, 50)));
+    EXPECT_EQ(noticeText(), "Cannot build here");
+    EXPECT_EQ(h->state, FLOATING);
+    EXPECT_GE(h->anchorTile.x, 24) << "held at the edge of the town";
 }
 
 TEST_F(WorldTest, OneFingerPansTheMapAndTheCloudsAndATouchClosesTheAdvisorAndTheRing) {
