@@ -746,19 +746,12 @@ Building::SiteWidgets Building::siteWidgetsAbove(float artTop) {
 void Building::lowerBelowHud(Node* button) {
     World* w = world();
     if (!button || !w || button->getParent() != w) return;
-    // Under the top bar the icon could not be tapped: it comes down the roof instead, and the
-    // view the player has is left alone.
+    // Under the top bar it could not be seen or tapped: it comes down its building instead,
+    // and the view the player has is left alone.
     const float limit = w->winSize.height - World::kHudTopBand;
     const float top = button->getWorldBoundingBox().getMaxY();
     const float scale = w->getScale() > 0 ? w->getScale() : 1;
     if (top > limit) button->setPositionY(button->getPositionY() - (top - limit) / scale);
-}
-
-void Building::keepClearOfHud(Node* button) {
-    World* w = world();
-    if (!button || !w || !button->getParent()) return;
-    // Shown in answer to a tap: the map makes room for it rather than hide it under the HUD.
-    w->bringIntoView(button->getWorldBoundingBox());
 }
 
 Ptr<ControlButton> Building::makeSpeedUpButton(const std::string& name, int price, float fontSize,

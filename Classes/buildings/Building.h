@@ -94,9 +94,7 @@ public:
     // Construction speed-up: a fixed BM-cash price whatever time is left.
     void speedUpPressed();
     void showBrokenIcon();
-    // Pans the map, if need be, so a node just put on it is not under the HUD's bands.
-    void keepClearOfHud(eng::Node* button);
-    // Moves a button just put on the map down, if need be, from under the HUD's top bar.
+    // Moves a node just put on the map down, if need be, from under the HUD's top bar.
     void lowerBelowHud(eng::Node* button);
     void onMaintainencePressed();
     void maintenanceProgress(float dt);

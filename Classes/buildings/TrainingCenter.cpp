@@ -81,20 +81,21 @@ void TrainingCenter::pointAtFactory() {
     auto arrow = Sprite::create(Utility::commonAssetsPath + "point_arrow.png");
     if (!arrow) return;
     const float h = f->getBuildingImage() ? f->getBuildingImage()->getContentSize().height : 0;
-    // Tip down, hanging over the middle of the factory's picture.
+    // Tip down over the middle of the factory's picture, nodding down at it.
     arrow->setAnchorPoint(Vec2(0.5f, 0));
     const Vec2 at = w->convertToNodeSpace(f->convertToWorldSpace(Vec2(0, h * 0.5f)));
     arrow->setPosition(at);
     arrow->setName("trainingHintArrow");
     w->addChild(arrow, 40000002);
     hintArrow = arrow;
-    keepClearOfHud(arrow);
+    lowerBelowHud(arrow);
+    const Vec2 rest = arrow->getPosition();
     constexpr float kBob = 0.375f;
     const unsigned bobs = static_cast<unsigned>(kHintArrowSeconds / (2 * kBob));
     // The arrow's last step holds the centre, so a centre demolished meanwhile is still there.
     Ptr<TrainingCenter> self(this);
     arrow->runAction(Sequence::create(
-        Repeat::create(Sequence::create(MoveTo::create(kBob, at + Vec2(0, 18)), MoveTo::create(kBob, at)), bobs),
+        Repeat::create(Sequence::create(MoveTo::create(kBob, rest - Vec2(0, 18)), MoveTo::create(kBob, rest)), bobs),
         CallFunc::create([self] { self->removeHintArrow(); })));
 }
 

@@ -576,6 +576,66 @@ TEST_F(WorldTest, ARepairIconBornUnderTheHudsTopBarComesDownItsRoof) {
     world->setScale(1);
 }
 
+TEST_F(WorldTest, ATrainingCentreHintsOnlyWhenTappedAndPointsAtTheFactoryOfItsLine) {
+    writePng("images/common_assets/point_arrow.png", 60, 80, fixtures::argb(250, 160, 30));
+    game->gameText["tap_on_factory"] = "Use a factory's train button";
+    auto* rec = addShopRecord(game->shopTrainingCenters, "tea_training", 2, 2, 30, 100);
+    factoryRecord("tea_factory", 120);
+    factoryRecord("coffee_factory", 120);
+    world->setPanToTile(Vec2(40, 40));
+    world->renderFactoryAtTile(0, world->getTileID(Vec2(36, 44)), game->shopFactories[1]);  // another line
+    last()->placeBuilding();
+    world->renderFactoryAtTile(0, world->getTileID(Vec2(44, 36)), game->shopFactories[0]);
+    Building* tea = last();
+    tea->placeBuilding();
+    auto clear = [this] {
+        if (main->feedback->label) main->feedback->label->setString("");
+    };
+
+    // Bought and dragged about: dropping it is no tap on it.
+    game->enableConstructionMode();
+    world->renderTrainingCenterAtTile(0, world->getTileID(Vec2(40, 40)), rec);
+    auto* centre = dynamic_cast<TrainingCenter*>(last());
+    ASSERT_NE(centre, nullptr);
+    ASSERT_EQ(centre->state, FLOATING);
+    clear();
+    const Vec2 from = screenOf(Vec2(40, 40)), to = screenOf(Vec2(41, 41));
+    fingerDown(0, from);
+    fingerMove(0, to);
+    fingerUp(0, to);
+    EXPECT_EQ(noticeText(), "");
+    EXPECT_EQ(centre->hintArrow, nullptr);
+
+    // Built, a tap tells where training starts and shows which factory.
+    ASSERT_TRUE(centre->placeBuilding());
+    game->disableConstructionMode();
+    centre->setState(CONSTRUCTED);
+    EXPECT_EQ(centre->factoryOfLine(), tea);
+    centre->singleTapHadler();
+    EXPECT_EQ(noticeText(), "Use a factory's train button");
+    ASSERT_NE(centre->hintArrow, nullptr);
+    const Vec2 tip = world->convertToNodeSpace(centre->hintArrow->convertToWorldSpace(Vec2(30, 0)));
+    EXPECT_NEAR(tip.x, tea->getPositionX(), 0.5f) << "over the tea factory, not the coffee one";
+    EXPECT_GT(tip.y, tea->getPositionY());
+    stepSeconds(TrainingCenter::kHintArrowSeconds - 0.2);
+    EXPECT_NE(centre->hintArrow, nullptr) << "there while the hint is read";
+    stepSeconds(0.4);
+    EXPECT_EQ(centre->hintArrow, nullptr);
+    EXPECT_EQ(world->getChildByName("trainingHintArrow"), nullptr);
+
+    // Without a factory of its line: the words alone. In edit mode: nothing.
+    tea->removeFromParent();
+    game->buildings.erase(std::find(game->buildings.begin(), game->buildings.end(), tea));
+    clear();
+    centre->singleTapHadler();
+    EXPECT_EQ(noticeText(), "Use a factory's train button");
+    EXPECT_EQ(centre->hintArrow, nullptr);
+    clear();
+    game->enableEditMode();
+    centre->singleTapHadler();
+    EXPECT_EQ(noticeText(), "");
+}
+
 TEST_F(WorldTest, AnUnplacedBuildingComesBackFloatingInPlacementMode) {
     house("cottage_res", 2, 2, 60);
     sqliteExec("INSERT INTO Buildings (UID, Type, TileId, Level, State, ProgressTime, SaveTime, World) VALUES "
