@@ -234,7 +234,8 @@ void Hud::setPlayerLevel(int level, bool announce) {
 }
 
 // The level-up popup can be closed at once: the badge itself tells of the new level for a
-// few seconds, the star and its number swelling and shrinking over a pulsing halo.
+// few seconds, the star and its number swelling (no further than the screen's top edge) and
+// shrinking over a pulsing halo.
 void Hud::celebrateLevel() {
     const int beats = static_cast<int>(kLevelCelebrationSeconds / (2 * kLevelBeat));
     for (Node* n : {static_cast<Node*>(sprite("levelStar")), static_cast<Node*>(XPText)}) {
@@ -242,7 +243,7 @@ void Hud::celebrateLevel() {
         n->stopActionByTag(kLevelCelebrationTag);
         n->setScale(1);
         Ptr<Action> pulse = Sequence::create(
-            Repeat::create(Sequence::create(EaseSineOut::create(ScaleTo::create(kLevelBeat, 1.35f)),
+            Repeat::create(Sequence::create(EaseSineOut::create(ScaleTo::create(kLevelBeat, 1.2f)),
                                             EaseSineIn::create(ScaleTo::create(kLevelBeat, 1.0f))),
                            static_cast<unsigned>(beats)),
             CallFunc::create([n] { n->setScale(1); }));

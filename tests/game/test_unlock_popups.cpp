@@ -218,8 +218,9 @@ TEST_F(UnlockPopupTest, ALevelUpPulsesTheBadgeEvenWhenItsPopupIsClosedAtOnce) {
     EXPECT_EQ(h->XPText->getString(), "11");
     EXPECT_TRUE(h->isCelebratingLevel());
     stepSeconds(0.25);
-    EXPECT_GT(star->getScale(), 1.2f) << "the star swells";
-    EXPECT_GT(h->XPText->getScale(), 1.2f) << "and its number with it";
+    EXPECT_GT(star->getScale(), 1.15f) << "the star swells";
+    EXPECT_GT(h->XPText->getScale(), 1.15f) << "and its number with it";
+    EXPECT_LE(star->getWorldBoundingBox().getMaxY(), 720.5f) << "within the screen";
 
     // Closed at once: the badge goes on for its full time from there.
     stepSeconds(2.0);
