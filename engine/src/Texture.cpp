@@ -84,6 +84,43 @@ bool pngHeaderSize(const std::string& file, int& w, int& h) {
     h = int(height);
     return true;
 }
+// SDL_image's PNG reader ignores the end of its input: a chunk that claims more bytes than
+// the file holds makes libpng read the same stale bytes for ever. Such a file, or one that
+// ends before its pixels, is refused before it gets there.
+bool pngChunksFit(const std::string& bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    bool pixels = false;
+    for (size_t at = 8; at < n;) {
+        if (n - at < 12) return false;
+        const uint32_t length = be32(b + at);
+        if (length > n - at - 12) return false;
+        if (std::memcmp(b + at + 4, "IDAT", 4) == 0) pixels = true;
+        if (std::memcmp(b + at + 4, "IEND", 4) == 0) break;
+        at += 12 + size_t(length);
+    }
+    return pixels;
+}
+
+// The file decoded, or null with SDL's reason (or ours) in IMG_GetError.
+SDL_Surface* decodeFile(const std::string& file) {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        SDL_SetError("cannot open the file");
+        return nullptr;
+    }
+    std::string bytes;
+    char chunk[65536];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, got);
+    std::fclose(f);
+    static const char kSignature[8] = {char(0x89), 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0 && !pngChunksFit(bytes)) {
+        SDL_SetError("a PNG chunk runs past the end of the file");
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+}
 }  // namespace
 
 // A picture whose file has been looked at but not decoded.
@@ -108,7 +145,7 @@ bool Texture2D::isLoaded() const { return pending_ || (native_ && native_->sdl);
 void Texture2D::decodePending() const {
     const std::unique_ptr<Pending> p = std::move(pending_);
     LoadError report;  // logs as the cache's own load would have
-    SDL_Surface* s = IMG_Load(p->file.c_str());
+    SDL_Surface* s = decodeFile(p->file);
     if (!s) {
         report.fail(p->name, std::string("not a picture we can read (") + IMG_GetError() + ")");
         return;
@@ -182,7 +219,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         names_[path] = resolved;
         return t.get();
     }
-    SDL_Surface* s = IMG_Load(full.c_str());
+    SDL_Surface* s = decodeFile(full);
     if (!s) {
         error_.fail(path, std::string("not a picture we can read (") + IMG_GetError() + ")");
         return nullptr;

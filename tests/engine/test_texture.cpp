@@ -151,6 +151,8 @@ TEST_F(LazyPictureTest, ABrokenFileIsReportedOnceWhenFirstDrawn) {
     const std::vector<std::pair<const char*, std::function<void(std::string&)>>> cases = {
         {"truncated.png", [](std::string& b) { b.resize(33 + 8 + 10); }},
         {"scrambled.png", [](std::string& b) { for (size_t i = 45; i < b.size() - 12; ++i) b[i] = char(b[i] ^ 0x5a); }},
+        // a chunk longer than the file: libpng, left to it, reads the same bytes for ever
+        {"long_chunk.png", [](std::string& b) { b[33 + 1] = char(0x20); }},
     };
     scene->addChild(LayerColor::create(Color4B(20, 90, 40, 255)));
     const std::vector<Uint32> background = frame();
