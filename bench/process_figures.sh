@@ -86,6 +86,8 @@ for uid, (ty, x, y, level) in enumerate(rows, 101):
     db.execute("INSERT INTO Buildings (UID,Type,TileId,Level,State,ProgressTime,SaveTime,AssignedWorkers,"
                "TrainedWorkers,World) VALUES (?,?,?,?,'CONSTRUCTED',0,'0',0,0,0)", (uid, ty, x * 100 + y, level))
 db.execute("UPDATE UniqueCounters SET Count = ? WHERE World = 0", (n,))
+# past the first-run tutorial, whose veil and pages would otherwise cover the town
+db.execute("UPDATE FreeCash SET Value = '40' WHERE FreeCashId = 'tutorialInProgress'")
 db.commit()
 PY
 # every one of them on the map, or the figures are not for the town they claim
