@@ -1,6 +1,9 @@
 #include "persistence/CoreXMLParser.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +48,33 @@ bool isReadableFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
+
+// Writes the bytes beside the target and renames them over it, so a kill leaves the old file
+// or the new one, never half of one.
+bool writeWhole(const std::string& path, const std::string& bytes) {
+    const std::string part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::remove(part.c_str());
+            return false;
+        }
+    }
+    if (std::rename(part.c_str(), path.c_str()) != 0) {
+        std::remove(part.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool sameBytes(const std::string& path, const std::string& bytes) {
+    if (!isReadableFile(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    const std::string there((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !in.bad() && there == bytes;
+}
 }  // namespace
 
 bool CoreXMLParser::checkIfExists(const std::string& name) const {
@@ -63,8 +93,13 @@ void CoreXMLParser::putFile() {
             logWarning("default XML file %s could not be read", f.name);
             continue;
         }
-        if (!doc.save_file((writable + f.name).c_str(), "\t"))
-            logWarning("could not write %s%s", writable.c_str(), f.name);
+        // Written only when it differs: opening a file to truncate it can wait milliseconds on
+        // the disk, and this runs at every start.
+        std::ostringstream text;
+        doc.save(text, "\t");
+        const std::string target = writable + f.name;
+        if (sameBytes(target, text.str())) continue;
+        if (!writeWhole(target, text.str())) logWarning("could not write %s%s", writable.c_str(), f.name);
     }
 }
 

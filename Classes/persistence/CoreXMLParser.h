@@ -12,6 +12,7 @@ public:
     static void destroyInstance();
 
     // Puts the default XML files into the writable folder, keeping the player's own where kept.
+    // A file already holding the same bytes is not written again.
     void putFile();
     // Reads the writable folder's file into a new document; its root becomes current. When the
     // writable folder has no such file (it could not be written) the shipped default is read.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "eng/Ref.h"
 #include "eng/WorkScope.h"
@@ -50,6 +51,16 @@ void insertSorted(std::vector<std::shared_ptr<E>>& v, std::shared_ptr<E> e) {
     v.insert(at, std::move(e));
 }
 
+// Where an entry sits: the list stays sorted by (priority, newest first) and orders are unique,
+// so a binary search finds it without walking the list.
+template <class E>
+typename std::vector<std::shared_ptr<E>>::iterator findSorted(std::vector<std::shared_ptr<E>>& v, const E* e) {
+    auto at = std::lower_bound(v.begin(), v.end(), e, [](const std::shared_ptr<E>& x, const E* y) {
+        return x->priority != y->priority ? x->priority < y->priority : x->order > y->order;
+    });
+    return at != v.end() && at->get() == e ? at : v.end();
+}
+
 enum class Phase { Began, Moved, Ended, Cancelled };
 
 // A handler that is also a node (a layer) stays alive through its own callback, and to the
@@ -69,6 +80,10 @@ struct TouchDispatcher::Impl {
     std::vector<std::shared_ptr<TargetedEntry>> targeted;
     std::vector<std::shared_ptr<StandardEntry>> standard;
     std::vector<std::shared_ptr<KeypadEntry>> keypad;
+    // Handler to its entry: a town registers a handler per road, and each registration first
+    // removes the handler's old one; scanning the lists for it made loading quadratic.
+    std::unordered_map<const void*, TargetedEntry*> targetedIndex;
+    std::unordered_map<const void*, StandardEntry*> standardIndex;
     std::map<int, std::unique_ptr<Touch>> touches;
     unsigned nextOrder = 0;
 
@@ -87,6 +102,7 @@ void TouchDispatcher::addTargetedHandler(TargetedTouchHandler* h, int priority, 
     e->priority = priority;
     e->swallows = swallowsTouches;
     e->order = impl_->nextOrder++;
+    impl_->targetedIndex[static_cast<const void*>(h)] = e.get();
     insertSorted(impl_->targeted, std::move(e));
 }
 
@@ -97,48 +113,46 @@ void TouchDispatcher::addStandardHandler(StandardTouchHandler* h, int priority) 
     e->h = h;
     e->priority = priority;
     e->order = impl_->nextOrder++;
+    impl_->standardIndex[static_cast<const void*>(h)] = e.get();
     insertSorted(impl_->standard, std::move(e));
 }
 
+namespace {
+template <class E>
+void removeIndexed(std::vector<std::shared_ptr<E>>& v, std::unordered_map<const void*, E*>& index, const void* h) {
+    auto found = index.find(h);
+    if (found == index.end()) return;
+    E* e = found->second;
+    index.erase(found);
+    e->removed = true;
+    auto at = findSorted(v, e);
+    if (at != v.end()) v.erase(at);
+}
+
+template <class E>
+bool reprioritise(std::vector<std::shared_ptr<E>>& v, const std::unordered_map<const void*, E*>& index,
+                  const void* h, int priority) {
+    auto found = index.find(h);
+    if (found == index.end()) return false;
+    found->second->priority = priority;
+    sortEntries(v);
+    return true;
+}
+}  // namespace
+
 void TouchDispatcher::removeHandler(const void* h) {
     if (!h) return;
-    auto& t = impl_->targeted;
-    for (auto it = t.begin(); it != t.end();) {
-        if (static_cast<const void*>((*it)->h) == h) {
-            (*it)->removed = true;
-            it = t.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    auto& s = impl_->standard;
-    for (auto it = s.begin(); it != s.end();) {
-        if (static_cast<const void*>((*it)->h) == h) {
-            (*it)->removed = true;
-            it = s.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    removeIndexed(impl_->targeted, impl_->targetedIndex, h);
+    removeIndexed(impl_->standard, impl_->standardIndex, h);
 }
 
 void TouchDispatcher::setPriority(const void* h, int priority) {
-    bool changed = false;
-    for (auto& e : impl_->targeted)
-        if (static_cast<const void*>(e->h) == h) e->priority = priority, changed = true;
-    if (changed) sortEntries(impl_->targeted);
-    changed = false;
-    for (auto& e : impl_->standard)
-        if (static_cast<const void*>(e->h) == h) e->priority = priority, changed = true;
-    if (changed) sortEntries(impl_->standard);
+    reprioritise(impl_->targeted, impl_->targetedIndex, h, priority);
+    reprioritise(impl_->standard, impl_->standardIndex, h, priority);
 }
 
 bool TouchDispatcher::hasHandler(const void* h) const {
-    for (auto& e : impl_->targeted)
-        if (static_cast<const void*>(e->h) == h) return true;
-    for (auto& e : impl_->standard)
-        if (static_cast<const void*>(e->h) == h) return true;
-    return false;
+    return impl_->targetedIndex.count(h) > 0 || impl_->standardIndex.count(h) > 0;
 }
 
 // ---------------------------------------------------------------- keypad

@@ -1,8 +1,11 @@
 // Touch and Back-key dispatch: priorities, claiming, swallowing, changes during dispatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,97 @@ TEST(TouchDispatcher, SetPriorityReordersTargetedHandlers) {
     d.setPriority(&b, -1);
     d.touchesBegan({{0, Vec2()}});
     EXPECT_EQ(log, (Log{"B:began0"}));
+}
+
+// Thousands of registrations, re-registrations and removals (a town registers one handler per
+// road): the order stays lower priority first, the newest first among equals.
+TEST(TouchDispatcher, ManyRegistrationsKeepTheDispatchOrder) {
+    Log log;
+    TouchDispatcher d;
+    std::vector<std::unique_ptr<Targeted>> targeted;
+    std::vector<std::unique_ptr<Standard>> standard;
+    for (int i = 0; i < 400; ++i) {
+        targeted.push_back(std::make_unique<Targeted>("T" + std::to_string(i), &log, false));
+        standard.push_back(std::make_unique<Standard>("S" + std::to_string(i), &log));
+    }
+    struct Expected {
+        std::string name;
+        int priority;
+        int seq;
+    };
+    std::vector<Expected> expectT, expectS;
+    int seq = 0;
+    auto add = [&](std::vector<Expected>& v, const std::string& name, int priority) {
+        v.erase(std::remove_if(v.begin(), v.end(), [&](const Expected& e) { return e.name == name; }), v.end());
+        v.push_back({name, priority, seq++});
+    };
+    auto drop = [&](std::vector<Expected>& v, const std::string& name) {
+        v.erase(std::remove_if(v.begin(), v.end(), [&](const Expected& e) { return e.name == name; }), v.end());
+    };
+    std::mt19937 random(12);
+    for (int step = 0; step < 3000; ++step) {
+        int i = static_cast<int>(random() % 400);
+        int priority = static_cast<int>(random() % 5) - 2;
+        switch (random() % 5) {
+            case 0: case 1:
+                d.addTargetedHandler(targeted[i].get(), priority, false);
+                add(expectT, targeted[i]->name, priority);
+                break;
+            case 2:
+                d.addStandardHandler(standard[i].get(), priority);
+                add(expectS, standard[i]->name, priority);
+                break;
+            case 3:
+                d.removeHandler(targeted[i].get());
+                drop(expectT, targeted[i]->name);
+                EXPECT_FALSE(d.hasHandler(targeted[i].get()));
+                break;
+            default:
+                d.removeHandler(standard[i].get());
+                drop(expectS, standard[i]->name);
+                break;
+        }
+    }
+    auto order = [](std::vector<Expected> v) {
+        std::stable_sort(v.begin(), v.end(), [](const Expected& a, const Expected& b) {
+            return a.priority != b.priority ? a.priority < b.priority : a.seq > b.seq;
+        });
+        return v;
+    };
+    Log expected;
+    for (const auto& e : order(expectT)) expected.push_back(e.name + ":began0");
+    for (const auto& e : order(expectS)) expected.push_back(e.name + ":began0");
+    ASSERT_GT(expectT.size(), 100u);
+    ASSERT_GT(expectS.size(), 50u);
+    d.touchesBegan({{0, Vec2()}});
+    EXPECT_EQ(log, expected);
+
+    // Each targeted handler removes the one after it while the touch is dispatched: every
+    // second one is then skipped, and the list afterwards holds the others in the same order.
+    const auto ordered = order(expectT);
+    std::map<std::string, Targeted*> byName;
+    for (auto& t : targeted) byName[t->name] = t.get();
+    Log skipping;
+    for (size_t k = 0; k < ordered.size(); ++k) {
+        Targeted* next = k + 1 < ordered.size() ? byName[ordered[k + 1].name] : nullptr;
+        byName[ordered[k].name]->onBegan = [&d, next] { if (next) d.removeHandler(next); };
+    }
+    for (size_t k = 0; k < ordered.size(); k += 2) skipping.push_back(ordered[k].name + ":began1");
+    auto targetedOnly = [&log] {
+        Log out;
+        for (const auto& line : log)
+            if (line[0] == 'T') out.push_back(line);
+        return out;
+    };
+    log.clear();
+    d.touchesBegan({{1, Vec2()}});
+    EXPECT_EQ(targetedOnly(), skipping);
+    for (auto& t : targeted) t->onBegan = nullptr;
+    log.clear();
+    d.touchesBegan({{2, Vec2()}});
+    Log kept;
+    for (const auto& e : skipping) kept.push_back(e.substr(0, e.size() - 1) + "2");
+    EXPECT_EQ(targetedOnly(), kept);
 }
 
 TEST(TouchDispatcher, TouchKeepsItsLocations) {
