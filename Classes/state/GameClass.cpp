@@ -1419,6 +1419,10 @@ void GameClass::openPopupLayer(PopUpTypes t, const std::string& text, int value)
     if (!kind || !kind->maker.create || !m) return;
     const PopupMaker& maker = kind->maker;
 
+    // A notice left from an earlier tap would fade over the popup: it goes now. One shown in
+    // this same frame tells why the popup opens, and stays.
+    if (m->feedback) m->feedback->dismissForPopup();
+
     eng::Ptr<eng::Node> node;
     if (kind->sceneFile) {
         // A fresh loader library per read: only this popup's class is known to it.

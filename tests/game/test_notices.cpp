@@ -69,6 +69,100 @@ TEST_F(HudFixture, ANoticeThroughTheDispatcherLeavesNoPopupRecorded) {
     EXPECT_TRUE(game->isPopupOpen(SHOP_POPUP));
 }
 
+// The plate behind the text: around it with room to spare, on screen between the HUD's top
+// bar and its bottom buttons, however long the text.
+TEST_F(HudFixture, TheNoticesPlateFitsItsTextShortOrLong) {
+    const std::string longText =
+        "You do not have any workers assigned in this factory, so it cannot start producing until "
+        "you assign some from the houses of the town and come back to it";
+    const struct {
+        const char* what;
+        std::string text;
+        bool wraps;
+    } cases[] = {
+        {"one word", "OK", false},
+        {"a refusal", "Roads run straight: tap a tile in the same row or column.", false},
+        {"two lines", "Not enough coins\nNot enough construction material", false},
+        {"longer than the screen", longText, true},
+    };
+    Feedback* fb = main()->feedback;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fb->showFeedback(c.text);
+        ASSERT_TRUE(fb->label && fb->plate);
+        EXPECT_EQ(fb->label->getString(), c.text);
+        const Rect text = fb->label->getWorldBoundingBox();
+        const Rect plate = fb->plate->getWorldBoundingBox();
+        EXPECT_GE(text.getMinX() - plate.getMinX(), Feedback::kPadX - 1);
+        EXPECT_GE(plate.getMaxX() - text.getMaxX(), Feedback::kPadX - 1);
+        EXPECT_GE(text.getMinY() - plate.getMinY(), Feedback::kPadY - 1);
+        EXPECT_GE(plate.getMaxY() - text.getMaxY(), Feedback::kPadY - 1);
+        EXPECT_LE(text.size.width, Feedback::kMaxTextWidth + 1);
+        // Clear of the bottom buttons (up to 110) and the top bar (from 641), even risen.
+        EXPECT_GE(plate.getMinX(), 0);
+        EXPECT_LE(plate.getMaxX(), 1280);
+        EXPECT_GE(plate.getMinY(), 110);
+        EXPECT_LE(plate.getMaxY() + 62, 641);
+        if (c.wraps) {
+            EXPECT_GT(text.size.height, 24 * 1.5f);
+        }
+    }
+}
+
+TEST_F(HudFixture, ThePlateMovesAndFadesWithItsText) {
+    Feedback* fb = main()->feedback;
+    fb->showFeedback("Not enough coins");
+    Ptr<Node> plate(fb->plate);
+    EXPECT_EQ(plate->getOpacity(), 0);
+    stepFrames(2);
+    EXPECT_EQ(plate->getOpacity(), 120);
+    stepFrames(3 + 120 + 30);
+    EXPECT_EQ(plate->getOpacity(), fb->label->getOpacity());
+    EXPECT_EQ(plate->getPosition(), fb->label->getPosition());
+    EXPECT_EQ(plate->getPositionY(), 360 + 30);
+    stepFrames(32);
+    EXPECT_EQ(fb->plate, nullptr);
+    EXPECT_EQ(plate->getParent(), nullptr);
+    EXPECT_TRUE(fb->getChildren().empty());
+}
+
+// A notice from an earlier tap goes when a popup opens; one shown in the same frame as the
+// popup (it tells why the popup opened) stays, and so does one over a popup already open.
+TEST_F(HudFixture, APopupOpeningRemovesANoticeLeftFromEarlier) {
+    const struct {
+        const char* what;
+        int framesBetween;
+        bool shopOpenBefore;
+        bool kept;
+    } cases[] = {
+        {"shown a frame before", 1, false, false},
+        {"still holding", 60, false, false},
+        {"shown in the same frame", 0, false, true},
+        {"the popup was already open", 60, true, true},
+    };
+    Feedback* fb = main()->feedback;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.shopOpenBefore) game->showPopUp(SHOP_POPUP);
+        game->showPopUp(FEEDBACK_MESSAGE, "Houses cannot be demolished.");
+        stepFrames(c.framesBetween);
+        game->showPopUp(SHOP_POPUP);
+        ASSERT_TRUE(game->isPopupOpen(SHOP_POPUP));
+        EXPECT_EQ(fb->label != nullptr, c.kept);
+        EXPECT_EQ(fb->plate != nullptr, c.kept);
+        EXPECT_EQ(fb->getChildren().empty(), !c.kept);
+        if (c.kept) {
+            // It goes on as a notice does.
+            stepFrames(5 + 120 + 62);
+            EXPECT_EQ(fb->label, nullptr);
+        }
+        game->currentPopup = SHOP_POPUP;
+        game->hidePopUp();
+        ASSERT_FALSE(game->isPopupOpen(SHOP_POPUP));
+        stepFrames(200);
+    }
+}
+
 // ---------------------------------------------------------------- the Back key and the quit question
 
 namespace {
