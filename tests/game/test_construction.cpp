@@ -382,6 +382,25 @@ TEST_F(ConstructionTest, HousesAndResearchCentresRefuseDemolitionWithANotice) {
     EXPECT_EQ(game->buildings.size(), 2u);
 }
 
+// The house's refusal from the tap before does not fade over the factory's question.
+TEST_F(ConstructionTest, AHousesRefusalGoesWhenTheNextTapOpensTheDemolishQuestion) {
+    auto r = Residence::create();
+    Residence* h = place(r, "small_res", 2, 2, 60, 200, Vec2(40, 40), 101);
+    h->setState(CONSTRUCTED);
+    auto fp = Factory::create();
+    Factory* f = place(fp, "tea_factory", 4, 4, 30, 1000, Vec2(50, 60), 201);
+    f->setState(CONSTRUCTED);
+    game->editMode = true;
+    game->demolishMode = true;
+    h->singleTapHadler();
+    ASSERT_EQ(noticeText(), "Houses stay");
+    stepFrames(30);
+    f->singleTapHadler();
+    ASSERT_NE(game->popupFor(DEMOLISH_POPUP), nullptr);
+    EXPECT_EQ(main->feedback->label, nullptr);
+    EXPECT_EQ(main->feedback->plate, nullptr);
+}
+
 TEST_F(ConstructionTest, DemolishingATreeRemovesItsTreesRowOnly) {
     sqliteExec("INSERT INTO Trees (UID, Type, TileId, State, ProgressTime, SaveTime, Level, World) VALUES "
                "(7, 'oak_rc', 3030, 'CONSTRUCTED', 0, '0', 0, 0), (7, 'oak_rc', 3030, 'CONSTRUCTED', 0, '0', 0, 1)");
