@@ -1112,7 +1112,10 @@ bool SQLHelper::addWhatTheShippedCopyAdded(const std::string& shipped, std::stri
     };
 
     bool ok = true;
-    for (const auto& [table, created] : wanted) {
+    for (const auto& entry : wanted) {
+        // References, not a structured binding: clang 14 cannot capture a binding in a lambda.
+        const std::string& table = entry.first;
+        const auto& created = entry.second;
         if (!ok || busy) break;
         if (table.rfind("sqlite_", 0) == 0) continue;  // SQLite's own
         auto it = have.find(table);
