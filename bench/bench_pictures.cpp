@@ -1,5 +1,6 @@
-// What a picture costs where: `TextureCache::addImage` reads only a PNG's header, and the
-// picture is decoded and put on the device when it is first drawn. BM_AddImage times the
+// What a picture costs where: `TextureCache::addImage` reads only a PNG's header (and for a
+// big one its note of visible cells, with the file's checksum), and the picture is decoded and
+// put on the device when it is first drawn. BM_AddImage times the
 // load as the game now does it; BM_FirstDraw the load plus that first decode and upload
 // (what the load alone used to cost, and what the frame that first shows the picture now
 // pays once). Each is a picture of the built art, by kind: one quarter's decoration, a

@@ -87,6 +87,7 @@ def save_png(img, path, level=6):
     kinds = {"RGBA": (6, 4), "RGB": (2, 3), "LA": (4, 2), "L": (0, 1)}
     if img.mode not in kinds:
         img.save(path, optimize=True)
+        save_cells_note(img, path)
         return
     colour, channels = kinds[img.mode]
     w, h = img.size
@@ -101,6 +102,42 @@ def save_png(img, path, level=6):
         f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, colour, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(rows, level)))
         f.write(chunk(b"IEND", b""))
+    save_cells_note(img, path)
+
+
+# Pictures this big (a side, in pixels) get a note of their visible cells beside them, in
+# cells of this many pixels a side: the engine's sizes (engine/include/eng/VisibleCells.h).
+NOTE_MIN_SIDE = 512
+NOTE_CELL = 32
+
+
+def save_cells_note(img, path):
+    """Writes, beside a big PNG, which 32 x 32 cells hold any pixel with alpha above 0, and
+    the PNG's size, length and crc32, so that the game knows where the picture shows without
+    decoding it. The format is VisibleCells.h's; a note that does not match is ignored."""
+    w, h = img.size
+    note = path + ".cells"
+    if w < NOTE_MIN_SIDE and h < NOTE_MIN_SIDE:
+        if os.path.exists(note):
+            os.remove(note)
+        return
+    with open(path, "rb") as f:
+        png = f.read()
+    cols, rows = (w + NOTE_CELL - 1) // NOTE_CELL, (h + NOTE_CELL - 1) // NOTE_CELL
+    if img.mode in ("RGBA", "LA", "PA") or "transparency" in img.info:
+        alpha = img.convert("RGBA").getchannel("A")
+    else:
+        alpha = None  # opaque everywhere
+    bits = bytearray((cols * rows + 7) // 8)
+    for r in range(rows):
+        for c in range(cols):
+            box = (c * NOTE_CELL, r * NOTE_CELL, min(w, (c + 1) * NOTE_CELL), min(h, (r + 1) * NOTE_CELL))
+            if alpha is None or alpha.crop(box).getbbox() is not None:
+                k = r * cols + c
+                bits[k // 8] |= 1 << (k % 8)
+    body = b"CELL" + struct.pack("<BBHIIQI", 1, NOTE_CELL, 0, w, h, len(png), zlib.crc32(png) & 0xFFFFFFFF) + bytes(bits)
+    with open(note, "wb") as f:
+        f.write(body + struct.pack("<I", zlib.crc32(body) & 0xFFFFFFFF))
 
 
 def use_fonts(directory):

@@ -75,8 +75,8 @@ Cut cutAxis(int p0, int len, int texels, int a0, int a1) {
     return {int(first), int(last - first), int(p0 + from), int(to - from)};
 }
 
-constexpr int kBigPicture = 512;   // texels: pictures this big are looked at cell by cell
-constexpr int kCoverageCell = 32;  // texels a side
+constexpr int kBigPicture = VisibleCells::kBigSide;  // texels: pictures this big are looked at cell by cell
+constexpr int kCoverageCell = VisibleCells::kCell;  // texels a side, as the notes made with the art
 
 // Room a scratch target may need beyond the output for the part texels at a cut copy's ends.
 constexpr int kScratchMargin = 512;
@@ -999,6 +999,16 @@ const Renderer::Impl::Coverage* Renderer::Impl::coverageOf(const Op& op) {
     tried.w = w;
     tried.h = h;
     Coverage cov = tried;
+    // The note made with the art says the same (alpha above 0, the same cells) without a read.
+    if (const VisibleCells* note = tex->visibleCells(); note && note->width() == w && note->height() == h) {
+        cov.cols = note->cols();
+        cov.rows = note->rows();
+        cov.shows.resize(size_t(cov.cols) * size_t(cov.rows));
+        for (int y = 0; y < cov.rows; ++y)
+            for (int x = 0; x < cov.cols; ++x) cov.shows[size_t(y) * size_t(cov.cols) + size_t(x)] = note->shows(x, y);
+        tried = std::move(cov);
+        return &tried;
+    }
     SDL_Texture* t = op.native;
     if (!t || w <= 0 || h <= 0) return nullptr;
     constexpr int kBand = 256;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -192,6 +194,49 @@ bool offOutput(const Renderer& r, const Size& size, const AffineTransform& m) {
     }
     return maxX <= 0 || minX >= float(r.outputWidth()) || maxY <= 0 || minY >= float(r.outputHeight());
 }
+
+// A picture not decoded yet none of whose cells that show, by its note, would land on the
+// output: drawing it would change no pixel, so it stays in its file. False when that is not
+// known (no note, a frame turned in its sheet, a transform without an inverse).
+bool showsNothingOnOutput(const Renderer& r, const SpriteFrame& f, const Size& drawn, const AffineTransform& m,
+                          bool flipX, bool flipY) {
+    const VisibleCells* cells = f.getTexture()->visibleCells();
+    const Rect& rect = f.getRect();
+    if (!cells || f.isRotated() || !(drawn.width > 0) || !(drawn.height > 0) || !(rect.size.width > 0) ||
+        !(rect.size.height > 0))
+        return false;
+    const double det = double(m.a) * m.d - double(m.b) * m.c;
+    if (!(std::fabs(det) > 1e-12) || !std::isfinite(det)) return false;
+    // The output, two pixels more on every side (rounding, filtering), in the content space.
+    constexpr float kPadPixels = 2;
+    constexpr double kPadTexels = 2;
+    const float w = float(r.outputWidth()), h = float(r.outputHeight());
+    const Vec2 corner[4] = {{-kPadPixels, -kPadPixels}, {w + kPadPixels, -kPadPixels}, {w + kPadPixels, h + kPadPixels},
+                            {-kPadPixels, h + kPadPixels}};
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = r.pixelsToDesign(corner[i]);
+        const double dx = double(p.x) - m.tx, dy = double(p.y) - m.ty;
+        const double x = (m.d * dx - m.c * dy) / det, y = (m.a * dy - m.b * dx) / det;
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        x0 = i ? std::min(x0, x) : x;
+        x1 = i ? std::max(x1, x) : x;
+        y0 = i ? std::min(y0, y) : y;
+        y1 = i ? std::max(y1, y) : y;
+    }
+    x0 = std::max(x0, 0.0);
+    y0 = std::max(y0, 0.0);
+    x1 = std::min(x1, double(drawn.width));
+    y1 = std::min(y1, double(drawn.height));
+    if (x1 <= x0 || y1 <= y0) return true;
+    // Content x runs along the texels' u, content y up against their v; flips mirror them.
+    const double ku = rect.size.width / drawn.width, kv = rect.size.height / drawn.height;
+    double u0 = x0 * ku, u1 = x1 * ku, v0 = (drawn.height - y1) * kv, v1 = (drawn.height - y0) * kv;
+    if (flipX) std::tie(u0, u1) = std::make_pair(rect.size.width - u1, rect.size.width - u0);
+    if (flipY) std::tie(v0, v1) = std::make_pair(y0 * kv, y1 * kv);
+    return !cells->anyShows(rect.origin.x + u0 - kPadTexels, rect.origin.y + v0 - kPadTexels,
+                            rect.origin.x + u1 + kPadTexels, rect.origin.y + v1 + kPadTexels);
+}
 }  // namespace
 
 Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
@@ -270,7 +315,9 @@ void Sprite::draw(Renderer& r, const AffineTransform& toWorld, uint8_t opacity, 
     const Size drawn(rect.size.width * kx, rect.size.height * ky);
     const AffineTransform at = toWorld.concat(AffineTransform{1, 0, 0, 1, dx * kx, dy * ky});
     // The renderer culls it anyway: a picture not decoded yet stays in its file until it shows.
-    if (frame_->getTexture()->isPending() && offOutput(r, drawn, at)) return;
+    if (frame_->getTexture()->isPending() &&
+        (offOutput(r, drawn, at) || showsNothingOnOutput(r, *frame_, drawn, at, flipX_, flipY_)))
+        return;
     if (additive_) r.setBlendMode(BlendMode::Additive);
     r.drawQuad(frame_->getTexture(), rect, drawn, at, Color4B(color.r, color.g, color.b, opacity), flipX_, flipY_,
                frame_->isRotated());

@@ -102,17 +102,41 @@ bool pngChunksFit(const std::string& bytes) {
     return pixels;
 }
 
+// The whole file, or false when it cannot be read.
+bool readFile(const std::string& file, std::string& bytes) {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    bytes.clear();
+    char chunk[65536];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return !failed;
+}
+
+// The file's length and crc32, read a piece at a time (no copy of a big file is made).
+bool checksumOfFile(const std::string& file, uint64_t& length, uint32_t& crc) {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    length = 0;
+    crc = 0;
+    static char piece[65536];  // game thread only
+    for (size_t got; (got = std::fread(piece, 1, sizeof piece, f)) > 0;) {
+        crc = VisibleCells::crc32(piece, got, crc);
+        length += got;
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return !failed;
+}
+
 // The file decoded, or null with SDL's reason (or ours) in IMG_GetError.
 SDL_Surface* decodeFile(const std::string& file) {
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) {
+    std::string bytes;
+    if (!readFile(file, bytes)) {
         SDL_SetError("cannot open the file");
         return nullptr;
     }
-    std::string bytes;
-    char chunk[65536];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, got);
-    std::fclose(f);
     static const char kSignature[8] = {char(0x89), 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0 && !pngChunksFit(bytes)) {
         SDL_SetError("a PNG chunk runs past the end of the file");
@@ -193,6 +217,30 @@ Texture2D* TextureCache::cachedImage(const std::string& path) const {
     return it != textures_.end() && it->second->isLoaded() ? it->second.get() : nullptr;
 }
 
+// The note of a big picture's visible cells beside its file, when it is sound and of this very
+// file; otherwise null, told once for the picture: it is then decoded to be drawn, as any other.
+std::unique_ptr<const VisibleCells> TextureCache::noteFor(const std::string& full, const std::string& path, int w,
+                                                          int h) {
+    if (w < VisibleCells::kBigSide && h < VisibleCells::kBigSide) return nullptr;
+    std::string note, why;
+    auto cells = std::make_unique<VisibleCells>();
+    if (!readFile(full + ".cells", note)) {
+        why = "there is none";
+    } else if (cells->parse(note, why)) {
+        uint64_t length = 0;
+        uint32_t crc = 0;
+        if (!checksumOfFile(full, length, crc))
+            why = "the picture cannot be read";
+        else if (!cells->describes(w, h, length, crc))
+            why = "it is of another file";
+        else
+            return cells;
+    }
+    if (warnedNotes_.insert(full).second)
+        logWarning("%s: no note of its visible cells to use (%s); decoded to be drawn", path.c_str(), why.c_str());
+    return nullptr;
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
     error_.clear();
     if (Texture2D* known = cachedImage(path)) return known;
@@ -215,6 +263,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         }
         Ptr<Texture2D> t = make<Texture2D>(nullptr, w, h, full);
         t->pending_ = std::make_unique<Texture2D::Pending>(Texture2D::Pending{full, path});
+        t->cells_ = noteFor(full, path, w, h);
         textures_[full] = t;
         names_[path] = resolved;
         return t.get();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -87,6 +88,43 @@ inline void writePng(const std::filesystem::path& file, int w, int h, std::initi
             if (x >= p.area.x && x < p.area.x + p.area.w && y >= p.area.y && y < p.area.y + p.area.h) c = p.colour;
         return c;
     });
+}
+
+// The note of a big picture's visible cells (eng/VisibleCells.h) for the PNG file `png`, as
+// the art tools write it: a cell shows when `pixel` gives any of its texels alpha above 0.
+inline std::string cellsNote(const std::filesystem::path& png, int w, int h,
+                             const std::function<Argb(int x, int y)>& pixel) {
+    std::ifstream in(png, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) throw std::runtime_error("cannot read " + png.string());
+    constexpr int kCell = 32;
+    const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
+    std::string bits(size_t(cols * rows + 7) / 8, '\0');
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (pixel(x, y) >> 24) {
+                const int k = y / kCell * cols + x / kCell;
+                bits[size_t(k / 8)] = char(bits[size_t(k / 8)] | (1 << (k % 8)));
+            }
+    auto le = [](std::string& out, std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i));
+    };
+    std::string note = "CELL";
+    note += char(1), note += char(kCell), note += '\0', note += '\0';
+    le(note, std::uint64_t(w), 4);
+    le(note, std::uint64_t(h), 4);
+    le(note, file.size(), 8);
+    le(note, crc32(0, reinterpret_cast<const Bytef*>(file.data()), uInt(file.size())), 4);
+    note += bits;
+    le(note, crc32(0, reinterpret_cast<const Bytef*>(note.data()), uInt(note.size())), 4);
+    return note;
+}
+
+// A PNG picture and its note of visible cells beside it ("<file>.cells").
+inline void writePngWithNote(const std::filesystem::path& file, int w, int h,
+                             const std::function<Argb(int x, int y)>& pixel) {
+    writePng(file, w, h, pixel);
+    writeBytes(file.string() + ".cells", cellsNote(file, w, h, pixel));
 }
 
 // ---------------------------------------------------------------- sprite sheets

@@ -4,11 +4,13 @@
 // and nothing else.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "eng/LoadError.h"
 #include "eng/Ref.h"
 #include "eng/Types.h"
+#include "eng/VisibleCells.h"
 
 namespace eng {
 
@@ -37,6 +39,9 @@ public:
     int getPixelsHigh() const { return h_; }
     Size getContentSize() const { return Size((float)w_, (float)h_); }
     const std::string& getKey() const { return key_; }
+    // Which cells of a big picture show, from the note beside its file (eng/VisibleCells.h);
+    // null without a note that matches the file. Known before the picture is decoded.
+    const VisibleCells* visibleCells() const { return cells_.get(); }
     // The device that holds every picture is going away: drop them so that nothing frees or
     // draws them afterwards (a texture then draws nothing).
     static void invalidateAll();
@@ -48,6 +53,7 @@ private:
 
     mutable NativeTexture* native_;
     mutable std::unique_ptr<Pending> pending_;
+    std::unique_ptr<const VisibleCells> cells_;
     int w_, h_;
     std::string key_;
 };
@@ -66,12 +72,14 @@ public:
     void removeAll();
 
 private:
+    std::unique_ptr<const VisibleCells> noteFor(const std::string& full, const std::string& path, int w, int h);
     struct ResolvedName {
         unsigned searchVersion;
         std::string full;
     };
     std::map<std::string, Ptr<Texture2D>> textures_;
     std::map<std::string, ResolvedName> names_;
+    std::set<std::string> warnedNotes_;  // pictures whose note was found wanting, told once
     LoadError error_;
 };
 
