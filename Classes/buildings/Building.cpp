@@ -348,6 +348,14 @@ bool Building::anyTileTaken(const std::vector<int>& taken, const std::vector<int
     return false;
 }
 
+bool Building::tileTaken(const OccupiedTiles& taken, int tile) { return taken.contains(tile); }
+
+bool Building::anyTileTaken(const OccupiedTiles& taken, const std::vector<int>& tiles) {
+    for (int t : tiles)
+        if (taken.contains(t)) return true;
+    return false;
+}
+
 std::vector<int> Building::footprintTiles(const Vec2& anchor, int rows, int columns) {
     std::vector<int> tiles;
     for (int i = 0; i < rows; ++i)
@@ -377,25 +385,9 @@ void Building::setFinalOccupiedTiles() {
     }
     GameClass* g = game();
     if (!g) return;
-    // Each tile once: those the list holds already are marked in one pass over it.
-    std::bitset<kTileIds> mine, held;
-    bool onMap = true;
-    for (int t : finalOccupiedTiles) {
-        if (t < 0 || t >= kTileIds || mine.test(static_cast<size_t>(t))) {
-            onMap = false;
-            break;
-        }
-        mine.set(static_cast<size_t>(t));
-    }
-    if (onMap) {
-        for (int e : g->occupiedTiles)
-            if (e >= 0 && e < kTileIds && mine.test(static_cast<size_t>(e))) held.set(static_cast<size_t>(e));
-        for (int t : finalOccupiedTiles)
-            if (!held.test(static_cast<size_t>(t))) g->occupiedTiles.push_back(t);
-    } else {
-        for (int t : finalOccupiedTiles)
-            if (!tileTaken(g->occupiedTiles, t)) g->occupiedTiles.push_back(t);
-    }
+    // Each tile once.
+    for (int t : finalOccupiedTiles)
+        if (!g->occupiedTiles.contains(t)) g->occupiedTiles.push_back(t);
     g->tileOwners[getAnchorTileId()] = ownerText();
 }
 

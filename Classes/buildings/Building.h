@@ -14,6 +14,8 @@
 #include "eng/Types.h"
 #include "eng/Widgets.h"
 
+class OccupiedTiles;
+
 class Building : public eng::Layer {
 public:
     Building();
@@ -127,6 +129,9 @@ public:
     // pass over the list for all of them): a town's list runs to thousands of tiles.
     static bool tileTaken(const std::vector<int>& taken, int tile);
     static bool anyTileTaken(const std::vector<int>& taken, const std::vector<int>& tiles);
+    // The same against the zone's taken tiles, which answer without a pass.
+    static bool tileTaken(const OccupiedTiles& taken, int tile);
+    static bool anyTileTaken(const OccupiedTiles& taken, const std::vector<int>& tiles);
     // The owner text of the anchor tile: type "-" uid.
     std::string ownerText() const;
     // Text of the state as stored in the State column.

@@ -19,6 +19,11 @@ bool Residence::init() {
     rowOccupied = 4;
     columnOccupied = 4;
     level = -1;
+    return true;
+}
+
+void Residence::makeCapacityBubble() {
+    if (capacityBubble) return;
     auto bubble = Sprite::create(Utility::commonAssetsPath + "worker_house.png");
     if (!bubble) bubble = Sprite::create();
     bubble->setVisible(false);
@@ -27,7 +32,6 @@ bool Residence::init() {
     bubble->addChild(label, 1);
     capacityBubble = bubble;
     capacityLabel = label;
-    return true;
 }
 
 void Residence::setBuildingType(const std::string& type, int rows, int columns, int time, int c) {
@@ -45,7 +49,9 @@ void Residence::constructedStateEntered() { saveMeToDB(); }
 void Residence::singleTapHadler() {
     Building::singleTapHadler();
     GameClass* g = game();
-    if (state != CONSTRUCTED || !g || g->isEditModeEnabled() || !capacityBubble) return;
+    if (state != CONSTRUCTED || !g || g->isEditModeEnabled()) return;
+    // Made when first shown: a town has dozens of houses, and loading each label's text is work.
+    makeCapacityBubble();
     if (!capacityBubble->getParent())
         if (Node* layer = mapLayer()) layer->addChild(capacityBubble.get(), 40000001);
     capacityBubble->setPosition(getPositionX() - 50, getPositionY() + 220);

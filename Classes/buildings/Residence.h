@@ -19,8 +19,11 @@ public:
     void showMiniPopup();
 
     int capacity = 0;
-    eng::Ptr<eng::Sprite> capacityBubble;  // on the map once shown
+    eng::Ptr<eng::Sprite> capacityBubble;  // made when first shown, then on the map
     eng::Label* capacityLabel = nullptr;
 
     static constexpr const char* kBubbleTimer = "capacityBubble";
+
+private:
+    void makeCapacityBubble();
 };

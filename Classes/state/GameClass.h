@@ -8,6 +8,7 @@
 
 #include "eng/Layer.h"
 #include "eng/Ref.h"
+#include "state/OccupiedTiles.h"
 
 class Building;
 class Road;
@@ -422,7 +423,7 @@ public:
     // ---- zone bookkeeping ----
     std::vector<Building*> buildings;
     std::vector<Road*> roads;
-    std::vector<int> occupiedTiles;
+    OccupiedTiles occupiedTiles;
     std::map<int, std::string> tileOwners;
     eng::Node* openActionRing = nullptr;
 

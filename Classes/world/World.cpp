@@ -59,6 +59,7 @@ const char* kEmptyMap =
 
 
 bool contains(const std::vector<int>& list, int v) { return Building::tileTaken(list, v); }
+bool contains(const OccupiedTiles& taken, int v) { return taken.contains(v); }
 
 // One row of a table as the database reader hands it over.
 struct Row {
@@ -544,7 +545,7 @@ bool World::inCurrentZone(int argc, char** argv, char** colName) const {
 }
 
 void World::renderBuildings(int argc, char** argv, char** colName) {
-    for (int i = 0; i < argc; ++i) log("%s: %s", colName[i] ? colName[i] : "", argv[i] ? argv[i] : "NULL");
+    for (int i = 0; i < argc; ++i) logNameValue(colName[i] ? colName[i] : "", argv[i] ? argv[i] : "NULL");
     const Row r{argc, argv, colName};
     const std::string type = r.text("Type");
     const std::string state = r.text("State");

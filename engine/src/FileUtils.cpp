@@ -57,9 +57,21 @@ std::string FileUtils::getDataFromFile(const std::string& file, bool* ok) const 
     if (ok) *ok = false;
     std::string full = fullPathForFilename(file);
     if (full.empty()) return {};
-    std::ifstream in(full, std::ios::binary);
+    std::ifstream in(full, std::ios::binary | std::ios::ate);
     if (!in) return {};
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The size it has now in one read (the shipped database is read at every start); then
+    // whatever it has beyond that, should it have grown meanwhile.
+    std::string data;
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size > 0) {
+        data.resize(static_cast<size_t>(size));
+        in.read(&data[0], size);
+        data.resize(static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad()) return {};
+    in.clear();
+    data.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) return {};
     if (ok) *ok = true;
     return data;

@@ -12,24 +12,33 @@ namespace {
 std::mutex g_logMutex;
 std::function<void(LogLevel, const std::string&)> g_sink;
 
-void emit(LogLevel level, const char* fmt, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string line;
-    if (n > 0) {
-        std::vector<char> buf(size_t(n) + 1);
-        std::vsnprintf(buf.data(), buf.size(), fmt, args);
-        line.assign(buf.data(), size_t(n));
-    }
+void deliver(LogLevel level, std::string& line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_sink)
         g_sink(level, line);
     else
         std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void emit(LogLevel level, const char* fmt, va_list args) {
+    // Formatted once into the stack for the usual short line; a long one is formatted again
+    // into a buffer of its size. The line's string keeps its room from line to line.
+    thread_local std::string line;
+    char small[512];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(small, sizeof small, fmt, copy);
+    va_end(copy);
+    line.clear();
+    if (n > 0 && static_cast<size_t>(n) < sizeof small) {
+        line.assign(small, static_cast<size_t>(n));
+    } else if (n > 0) {
+        std::vector<char> buf(size_t(n) + 1);
+        std::vsnprintf(buf.data(), buf.size(), fmt, args);
+        line.assign(buf.data(), size_t(n));
+    }
+    deliver(level, line);
 }
 }  // namespace
 
@@ -55,6 +64,14 @@ void logError(const char* fmt, ...) {
     va_start(args, fmt);
     emit(LogLevel::Error, fmt, args);
     va_end(args);
+}
+
+void logNameValue(const char* name, const char* value) {
+    thread_local std::string line;
+    line.assign(name ? name : "");
+    line.append(": ");
+    line.append(value ? value : "");
+    deliver(LogLevel::Debug, line);
 }
 
 void setLogSink(std::function<void(LogLevel, const std::string&)> sink) {

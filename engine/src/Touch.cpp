@@ -34,30 +34,35 @@ struct KeypadEntry {
     bool removed = false;
 };
 
-// Lower priority first; at equal priority the handler added last comes first.
+// Offered in rising priority; at equal priority the handler added last comes first. The lists
+// are kept the other way round (highest priority first, oldest first among equals), so that a
+// new entry, the newest, goes at the end of its priority's run: the map's pieces, thousands of
+// them at one priority, then shift only the few handlers of lower numbers behind them.
 template <class E>
-void sortEntries(std::vector<std::shared_ptr<E>>& v) {
-    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) {
-        return a->priority != b->priority ? a->priority < b->priority : a->order > b->order;
-    });
+bool storedBefore(const E* a, const E* b) {
+    return a->priority != b->priority ? a->priority > b->priority : a->order < b->order;
 }
 
-// Puts a new entry (the newest, so first among equal priorities) where sorting would,
-// without sorting again: towns register thousands of handlers while they load.
+template <class E>
+void sortEntries(std::vector<std::shared_ptr<E>>& v) {
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return storedBefore(a.get(), b.get()); });
+}
+
+// Puts a new entry (the newest, so last among equal priorities as stored) where sorting
+// would, without sorting again: towns register thousands of handlers while they load.
 template <class E>
 void insertSorted(std::vector<std::shared_ptr<E>>& v, std::shared_ptr<E> e) {
-    auto at = std::lower_bound(v.begin(), v.end(), e->priority,
-                               [](const std::shared_ptr<E>& x, int p) { return x->priority < p; });
+    auto at = std::upper_bound(v.begin(), v.end(), e->priority,
+                               [](int p, const std::shared_ptr<E>& x) { return p > x->priority; });
     v.insert(at, std::move(e));
 }
 
-// Where an entry sits: the list stays sorted by (priority, newest first) and orders are unique,
-// so a binary search finds it without walking the list.
+// Where an entry sits: the list stays sorted as stored and orders are unique, so a binary
+// search finds it without walking the list.
 template <class E>
 typename std::vector<std::shared_ptr<E>>::iterator findSorted(std::vector<std::shared_ptr<E>>& v, const E* e) {
-    auto at = std::lower_bound(v.begin(), v.end(), e, [](const std::shared_ptr<E>& x, const E* y) {
-        return x->priority != y->priority ? x->priority < y->priority : x->order > y->order;
-    });
+    auto at = std::lower_bound(v.begin(), v.end(), e,
+                               [](const std::shared_ptr<E>& x, const E* y) { return storedBefore(x.get(), y); });
     return at != v.end() && at->get() == e ? at : v.end();
 }
 
@@ -202,7 +207,9 @@ void TouchDispatcher::Impl::dispatch(Phase phase, const std::vector<Touch*>& inp
         auto handlers = targeted;  // snapshot
         for (Touch* touch : input) {
             int id = touch->getID();
-            for (auto& e : handlers) {
+            // Stored last first (see storedBefore).
+            for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+                auto& e = *it;
                 if (e->removed) continue;
                 CallbackHold keep = keepAlive(e->h);
                 bool claimed = false;
@@ -229,7 +236,8 @@ void TouchDispatcher::Impl::dispatch(Phase phase, const std::vector<Touch*>& inp
     }
     if (rest.empty() || standard.empty()) return;
     auto handlers = standard;
-    for (auto& e : handlers) {
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+        auto& e = *it;
         if (e->removed) continue;
         CallbackHold keep = keepAlive(e->h);
         switch (phase) {

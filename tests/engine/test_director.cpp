@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,19 @@ TEST_F(FileUtilsTest, ReadsWholeFilesAndSaysWhenItCannot) {
     EXPECT_FALSE(ok);
 }
 
+TEST_F(FileUtilsTest, ReadsFilesOfEverySizeByteForByte) {
+    auto* f = FileUtils::getInstance();
+    for (size_t n : {0u, 1u, 4096u, 300001u}) {
+        std::string bytes(n, '\0');
+        for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((i * 131 + n) % 256);
+        const std::string path = (root / ("sized_" + std::to_string(n))).string();
+        ASSERT_TRUE(f->writeFile(path, bytes));
+        bool ok = false;
+        EXPECT_EQ(f->getDataFromFile(path, &ok), bytes) << n << " bytes";
+        EXPECT_TRUE(ok) << n << " bytes";
+    }
+}
+
 TEST_F(FileUtilsTest, WritableFolderIsCreatedWithItsParents) {
     auto* f = FileUtils::getInstance();
     fs::path deep = root / "w" / "x" / "y";
@@ -283,6 +297,36 @@ TEST(Log, FormatsLinesIntoTheSink) {
     EXPECT_EQ(lines[1], "could not open table PlayerHUD");
     EXPECT_EQ(lines[2], "50%");
     EXPECT_EQ(lines[3], big);
+}
+
+// Lines about the size of the formatting buffer, and the name and value line made without a
+// format, reach the sink exactly as the format would write them.
+TEST(Log, LinesOfAnyLengthAndNameValueLinesAreWrittenWhole) {
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& l) { lines.push_back(l); });
+    std::vector<std::string> expected;
+    for (size_t n : {0u, 1u, 510u, 511u, 512u, 513u, 1024u}) {
+        const std::string text(n, static_cast<char>('a' + n % 26));
+        log("%s", text.c_str());
+        expected.push_back(text);
+        log("[%s]\n", text.c_str());
+        expected.push_back("[" + text + "]");
+    }
+    const std::string longValue(600, 'v');
+    const struct {
+        const char *name, *value;
+    } columns[] = {{"Type", "fruit_factory"}, {"", ""}, {"SaveTime", "NULL"}, {"State", "CONSTRUCTED\r\n"},
+                   {"Note", longValue.c_str()}};
+    for (const auto& c : columns) {
+        logNameValue(c.name, c.value);
+        log("%s: %s", c.name, c.value);
+    }
+    setLogSink(nullptr);
+    ASSERT_EQ(lines.size(), expected.size() + 2 * std::size(columns));
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+    for (size_t i = expected.size(); i < lines.size(); i += 2) EXPECT_EQ(lines[i], lines[i + 1]);
+    EXPECT_EQ(lines[expected.size()], "Type: fruit_factory");
+    EXPECT_EQ(lines[expected.size() + 6], "State: CONSTRUCTED");
 }
 
 TEST(Log, EachLineReachesTheSinkWithItsLevelAndAPlainSinkGetsThemAll) {

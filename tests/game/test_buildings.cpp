@@ -13,6 +13,7 @@
 #include "buildings/Factory.h"
 #include "buildings/RecreationStructure.h"
 #include "buildings/Residence.h"
+#include "state/OccupiedTiles.h"
 
 namespace {
 
@@ -320,6 +321,40 @@ TEST_F(BuildingTilesTest, PlacingRegistersTheFootprintOnceAndTheOwnerAtTheAnchor
     EXPECT_EQ(game->tileOwners.size(), 1u);
     b->setFinalOccupiedTiles();
     EXPECT_EQ(game->occupiedTiles, expected) << "registering twice adds nothing";
+}
+
+// The zone's list answers "taken?" from its counts: they must follow every change of the list,
+// a tile held twice stays taken until both are gone, and ids off the map are still found.
+TEST(OccupiedTilesTest, TakenFollowsEveryChangeOfTheList) {
+    OccupiedTiles tiles = {4040, 4041, 4040, -7, 123456};
+    EXPECT_TRUE(tiles.contains(4040));
+    EXPECT_TRUE(tiles.contains(-7)) << "an id off the map";
+    EXPECT_TRUE(tiles.contains(123456));
+    EXPECT_FALSE(tiles.contains(4042));
+    EXPECT_FALSE(tiles.contains(-8));
+    tiles.erase(std::find(tiles.begin(), tiles.end(), 4040));
+    EXPECT_TRUE(tiles.contains(4040)) << "held twice, freed once";
+    EXPECT_EQ(tiles, (std::vector<int>{4041, 4040, -7, 123456})) << "the order stays";
+    tiles.erase(std::find(tiles.begin(), tiles.end(), 4040));
+    tiles.erase(std::find(tiles.begin(), tiles.end(), -7));
+    tiles.erase(tiles.end());  // nothing found: nothing changes
+    EXPECT_FALSE(tiles.contains(4040));
+    EXPECT_FALSE(tiles.contains(-7));
+    EXPECT_TRUE(tiles.contains(123456));
+    EXPECT_EQ(tiles.size(), 2u);
+    tiles = std::vector<int>{9999, 0};
+    EXPECT_FALSE(tiles.contains(4041)) << "assigning replaces the counts too";
+    EXPECT_FALSE(tiles.contains(123456));
+    EXPECT_TRUE(tiles.contains(9999));
+    EXPECT_TRUE(tiles.contains(0));
+    tiles.clear();
+    EXPECT_TRUE(tiles.empty());
+    EXPECT_FALSE(tiles.contains(0));
+    tiles.push_back(5555);
+    EXPECT_TRUE(tiles.contains(5555));
+    EXPECT_TRUE(Building::tileTaken(tiles, 5555));
+    EXPECT_TRUE(Building::anyTileTaken(tiles, {1, 5555}));
+    EXPECT_FALSE(Building::anyTileTaken(tiles, {1, 5554, -1}));
 }
 
 TEST_F(BuildingTilesTest, MovingFreesTheOldTilesAndTakesTheNewOnes) {

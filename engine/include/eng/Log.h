@@ -10,6 +10,9 @@ enum class LogLevel { Debug, Warning, Error };
 
 // Debug: what the game is doing, for whoever reads the log file.
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The debug line log("%s: %s", name, value) writes, without formatting it: loading logs one
+// for every column of every saved building.
+void logNameValue(const char* name, const char* value);
 // Something the game needed is missing or damaged; it carries on without it.
 void logWarning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Something failed that the player will notice (no window, no save, no picture written).
