@@ -168,6 +168,7 @@ struct Renderer::Impl {
     void beginKept();
     void endKept();
     void dropHeldBack();
+    void releaseHeld();
     bool damageBetween(const OpList& before, const OpList& now, std::vector<Area>& out);
     void repairKept(const std::vector<Area>& damage);
     void readBackKept(const std::vector<Area>& damage);
@@ -187,7 +188,8 @@ struct Renderer::Impl {
     bool targets_ = false;      // the device draws into pictures
     bool keeping_ = true;       // the owner's choice (tests draw both ways)
     bool logging_ = false;      // this frame's draws are being written down
-    bool deferring_ = false;    // inside the kept section: written down, not yet drawn
+    bool deferring_ = false;    // written down, not yet drawn: the frame's start, then the kept section
+    bool inSection_ = false;    // between beginKept and endKept
     bool sectionSeen_ = false;  // a frame had a kept section: log the next one
     bool keptValid_ = false;    // kept_ holds what `keptOps_` draws
     bool logAborted_ = false;
@@ -276,19 +278,26 @@ void Renderer::Impl::beginFrame(Color4B clear) {
     clips_.clear();
     log_.clear();
     deferring_ = false;
+    inSection_ = false;
     logAborted_ = false;
     if (!sdl_) return;
     updateOutputSize();
     logging_ = targets_ && keeping_ && sectionSeen_;
     if (keeping_) sectionSeen_ = false;  // a whole frame drawn to compare leaves the picture be
+    SDL_RenderSetClipRect(sdl_, nullptr);
     if (logging_) {
+        // What comes before the kept section (the clear, a backdrop under the map) is in the
+        // kept picture too, and the picture's opaque copy covers the output: held back, it is
+        // drawn only if the frame ends up drawn straight.
         Op op;
         op.kind = Op::Clear;
         op.tint = clear;
         op.box = {0, 0, outW_, outH_};
         log_.ops.push_back(std::move(op));
+        deferring_ = true;
+        sectionStart_ = 0;
+        return;
     }
-    SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(sdl_);
 }
@@ -787,13 +796,23 @@ void Renderer::Impl::popClip() {
 }
 
 void Renderer::Impl::dropHeldBack() {
-    // A section never ended: what it held back goes out as it would have.
+    // A section never ended (or never began): what was held back goes out as it would have.
+    logging_ = false;  // replayed clips are not written down twice
     if (deferring_) {
         deferring_ = false;
-        keptValid_ = false;
+        if (inSection_) keptValid_ = false;
+        inSection_ = false;
         for (size_t i = sectionStart_; i < log_.ops.size(); ++i) replay(log_, log_.ops[i], nullptr);
     }
+}
+
+// The frame's draws held back before a section that will not be kept go out now, and the
+// rest of the frame is drawn straight.
+void Renderer::Impl::releaseHeld() {
     logging_ = false;
+    if (!deferring_ || inSection_) return;
+    deferring_ = false;
+    for (size_t i = sectionStart_; i < log_.ops.size(); ++i) replay(log_, log_.ops[i], nullptr);
 }
 
 void Renderer::Impl::endFrame() {
@@ -854,6 +873,7 @@ bool Renderer::Impl::writeOp(Op&& op) {
         if (deferring_) {
             // Too much to keep: what was held back goes out now, and the rest straight.
             deferring_ = false;
+            inSection_ = false;
             keptValid_ = false;
             lastOps_.clear();
             for (size_t i = sectionStart_; i < log_.ops.size(); ++i) replay(log_, log_.ops[i], nullptr);
@@ -1144,20 +1164,25 @@ void Renderer::Impl::readBackKept(const std::vector<Area>& damage) {
 
 void Renderer::Impl::beginKept() {
     if (!targets_ || !keeping_ || !sdl_) return;
-    if (!logging_ || deferring_ || !clips_.empty() || !log_.openClips.empty() || logAborted_) {
+    if (!logging_ || inSection_ || !clips_.empty() || !log_.openClips.empty() || logAborted_) {
         sectionSeen_ = !logAborted_;  // the next frame writes its draws down from the start
+        if (!inSection_) releaseHeld();
         return;
     }
     flush();
-    deferring_ = true;
-    sectionStart_ = log_.ops.size();
+    inSection_ = true;
+    if (!deferring_) {
+        deferring_ = true;
+        sectionStart_ = log_.ops.size();
+    }
 }
 
 void Renderer::Impl::endKept() {
-    if (!deferring_) {
-        if (logging_) logging_ = false;
+    if (!inSection_) {
+        releaseHeld();
         return;
     }
+    inSection_ = false;
     deferring_ = false;
     logging_ = false;
     sectionSeen_ = true;

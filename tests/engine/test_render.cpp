@@ -820,9 +820,62 @@ TEST_P(KeptFrameTest, EveryFrameIsTheOneAWholeDrawGives) {
             EXPECT_TRUE(keptIsWhole()) << what << " (held still), round " << round;
             if (std::string(what) == "nothing" && round > 0) steadyQuads = keptQuads;
         }
-    // A frame like the one before draws nothing of the section again: only the background
-    // before it and the cloud after it.
-    EXPECT_EQ(steadyQuads, 2);
+    // A frame like the one before draws nothing of the section again, nor the background
+    // before it (the picture's copy covers it): only the cloud after it.
+    EXPECT_EQ(steadyQuads, 1);
+}
+
+// Draws its children inside a clip, as a scrolling panel does.
+class ClipNode : public Node {
+public:
+    void visit(Renderer& r, const AffineTransform& t, uint8_t op, const Color3B& c) override {
+        r.pushClip(Rect(100, 80, 900, 500));
+        Node::visit(r, t, op, c);
+        r.popClip();
+    }
+};
+
+// What is drawn before the section is held back from the frame's start: it must still reach
+// the output whenever the frame does not end in the kept picture's copy.
+TEST_P(KeptFrameTest, WhatComesBeforeTheSectionStillShows) {
+    auto backdrop = rect(Color4B(84, 102, 0, 255), 0, 0, 1280, 720);
+    auto stripe = rect(Color4B(0, 0, 200, 255), 0, 300, 1280, 40);  // also before the section
+    auto clip = make<ClipNode>();
+    scene->addChild(clip);
+    auto kept = make<KeptNode>();
+    kept->setScale(GetParam());
+    scene->addChild(kept);
+    Ptr<Texture2D> house = softPicture(120, 110, 200, 90, 80, false);
+    std::vector<Sprite*> houses;
+    for (int k = 0; k < 12; ++k) {
+        auto h = Sprite::createWithTexture(house);
+        h->setPosition(150 + (k % 4) * 300, 150 + (k / 4) * 200);
+        kept->addChild(h);
+        houses.push_back(h);
+    }
+    auto moveInto = [&](Node* parent) {
+        Ptr<Node> hold = kept;
+        kept->removeFromParent();
+        parent->addChild(kept);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"nothing", [] {}},
+        {"the backdrop changes colour", [&] { backdrop->setColor(Color3B(120, 40, 40)); }},
+        {"a stripe before the section moves", [&] { stripe->setPosition(0, 420); }},
+        {"the section goes", [&] { kept->setVisible(false); }},
+        {"the section comes back", [&] { kept->setVisible(true); }},
+        {"a house moves", [&] { houses[3]->setPosition(houses[3]->getPosition() + Vec2(9, 4)); }},
+        {"the section inside a clip", [&] { moveInto(clip.get()); }},
+        {"a house moves in the clip", [&] { houses[5]->setPosition(houses[5]->getPosition() + Vec2(-6, 3)); }},
+        {"the section out of the clip", [&] { moveInto(scene.get()); }},
+        {"the backdrop goes", [&] { backdrop->setVisible(false); }},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [what, change] : steps) {
+            change();
+            EXPECT_TRUE(keptIsWhole()) << what << ", round " << round;
+            EXPECT_TRUE(keptIsWhole()) << what << " (held still), round " << round;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, KeptFrameTest, ::testing::Values(0.7f, 0.83f, 1.0f, 1.27f, 1.5f));
