@@ -90,18 +90,25 @@ for action in ("place", "start", "collect", "sell"):
 
 # the idle window (process_figures.sh): CPU over 20 s and frames presented
 win = {}
-for kind in ("menu", "town", "town-software"):
+for kind in ("menu", "town", "menu-always", "town-always", "town-software"):
     m = re.search(rf"^window {re.escape(kind)}\s+cpu (\d+) %.*\n\s+(?:(\d+) frames presented in ([\d.]+) s)?", p, re.M)
     if m:
-        fps = f", {int(m.group(2)) / float(m.group(3)):.1f} frames a second" if m.group(2) else ""
-        win[kind] = (int(m.group(1)), fps)
-if "menu" in win and "town" in win:
-    row("Idle town's CPU under Xvfb vs the menu", f"{win['town'][0]} %{win['town'][1]} vs {win['menu'][0]} %{win['menu'][1]}",
-        "town at most the menu", win["town"][0] <= win["menu"][0])
+        rate = int(m.group(2)) / float(m.group(3)) if m.group(2) else 0.0
+        win[kind] = (int(m.group(1)), f", {rate:.1f} frames a second" if m.group(2) else ", none presented", rate)
+# Both drawing every frame at the display rate (60 a second here): what a frame of each costs.
+if "menu-always" in win and "town-always" in win:
+    t, mm = win["town-always"], win["menu-always"]
+    row("Idle town's CPU under Xvfb vs the menu, each drawing every frame at the display rate",
+        f"{t[0]} %{t[1]} vs {mm[0]} %{mm[1]}", "town at most the menu, at the display rate",
+        t[0] <= mm[0] and t[2] >= 55 and mm[2] >= 55)
 else:
-    row("Idle town's CPU under Xvfb vs the menu", None, "town at most the menu", None)
+    row("Idle town's CPU under Xvfb vs the menu, each drawing every frame at the display rate", None,
+        "town at most the menu, at the display rate", None)
+if "menu" in win and "town" in win:
+    row("  as played, only frames that changed drawn (the menu is still; the clouds move every frame)",
+        f"{win['town'][0]} %{win['town'][1]} vs {win['menu'][0]} %{win['menu'][1]}", "-", "-")
 if "town-software" in win:
-    row("  the same with SDL_RENDER_DRIVER=software (for the record)",
+    row("  the town as played with SDL_RENDER_DRIVER=software (for the record)",
         f"{win['town-software'][0]} %{win['town-software'][1]}", "-", "-")
 
 print()

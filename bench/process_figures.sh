@@ -183,13 +183,17 @@ mono() { python3 -c "import time; print(time.monotonic())"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 printf 'wait 40\nquit\n' > "$WORK/win-menu.txt"
 printf 'press playButton\nwait 40\nquit\n' > "$WORK/win-town.txt"
+# menu-always, town-always: each frame drawn at the display rate whether it changed or not
+# (SMOKESTACK_REDRAW=always), the cost of a frame of each side by side;
 # town-software: the same town with SDL told to use its software renderer (SDL_RENDER_DRIVER)
-for kind in menu town town-software; do
+for kind in menu town menu-always town-always town-software; do
   fresh
   rm -f "$WORK/win-$kind.presents"
   driver=""; [ "$kind" = town-software ] && driver=software
-  env ${driver:+SDL_RENDER_DRIVER=$driver} DISPLAY=":$DISPLAY_NO" PRESENTS_OUT="$WORK/win-$kind.presents" LD_PRELOAD="$WORK/shim.so" \
-    "$BIN" --mute --script "$WORK/win-${kind%-software}.txt" --data-dir "$WORK/d" > "$WORK/win-$kind.out" 2>&1 &
+  redraw=""; [ "${kind#*-}" = always ] && redraw=always
+  env ${driver:+SDL_RENDER_DRIVER=$driver} ${redraw:+SMOKESTACK_REDRAW=$redraw} DISPLAY=":$DISPLAY_NO" \
+    PRESENTS_OUT="$WORK/win-$kind.presents" LD_PRELOAD="$WORK/shim.so" \
+    "$BIN" --mute --script "$WORK/win-${kind%%-*}.txt" --data-dir "$WORK/d" > "$WORK/win-$kind.out" 2>&1 &
   pid=$!
   sleep 8  # the start and the load are over
   c0=$(cpu_ticks "$pid"); t0=$(mono)
