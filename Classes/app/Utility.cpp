@@ -306,10 +306,9 @@ std::string Utility::convertToTime(int s) {
 std::string Utility::convertIntToStr(int v) { return std::to_string(v); }
 
 int Utility::convertStringToInt(const std::string& text) {
-    std::istringstream in(text);
-    int v = 0;
-    in >> v;
-    return in.fail() ? 0 : v;
+    // A stream's `>> int`, without making a stream and its locale for each number; the text
+    // stops at a zero byte as the stream's digits would.
+    return SQLHelper::textToInt(text.c_str());
 }
 
 bool Utility::isNumber(const std::string& text) {

@@ -196,21 +196,24 @@ void Building::loadPicture(const std::string& name) {
 // ---------------------------------------------------------------- the state machine
 
 void Building::initStateMachine() {
-    allowedFrom.clear();
-    allowedFrom[FLOATING] = {};
-    allowedFrom[UNDER_CONSTRUCTION] = {FLOATING};
-    allowedFrom[CONSTRUCTED] = {UNDER_CONSTRUCTION,  BROKEN,            MOVABLE,           UPGRADING,
-                                PRODUCTION_PROGRESS, PRODUCTION_COMPLETED, RESEARCH_PROGRESS, RESEARCH_COMPLETED,
-                                TRAINING_PROGRESS,   MAINTENANCE_PROGRESS};
-    allowedFrom[BROKEN] = {CONSTRUCTED, PRODUCTION_COMPLETED};
-    allowedFrom[MOVABLE] = {CONSTRUCTED, BROKEN};
-    allowedFrom[PRODUCTION_PROGRESS] = {CONSTRUCTED};
-    allowedFrom[PRODUCTION_COMPLETED] = {PRODUCTION_PROGRESS, CONSTRUCTED};
-    allowedFrom[RESEARCH_PROGRESS] = {CONSTRUCTED};
-    allowedFrom[RESEARCH_COMPLETED] = {RESEARCH_PROGRESS, CONSTRUCTED};
-    allowedFrom[TRAINING_PROGRESS] = {CONSTRUCTED};
-    allowedFrom[UPGRADING] = {CONSTRUCTED};
-    allowedFrom[MAINTENANCE_PROGRESS] = {BROKEN};
+    // One table for every building, built once and copied: a town makes hundreds at load.
+    static const std::map<BuildingStates, std::vector<BuildingStates>> table = {
+        {FLOATING, {}},
+        {UNDER_CONSTRUCTION, {FLOATING}},
+        {CONSTRUCTED,
+         {UNDER_CONSTRUCTION, BROKEN, MOVABLE, UPGRADING, PRODUCTION_PROGRESS, PRODUCTION_COMPLETED, RESEARCH_PROGRESS,
+          RESEARCH_COMPLETED, TRAINING_PROGRESS, MAINTENANCE_PROGRESS}},
+        {BROKEN, {CONSTRUCTED, PRODUCTION_COMPLETED}},
+        {MOVABLE, {CONSTRUCTED, BROKEN}},
+        {PRODUCTION_PROGRESS, {CONSTRUCTED}},
+        {PRODUCTION_COMPLETED, {PRODUCTION_PROGRESS, CONSTRUCTED}},
+        {RESEARCH_PROGRESS, {CONSTRUCTED}},
+        {RESEARCH_COMPLETED, {RESEARCH_PROGRESS, CONSTRUCTED}},
+        {TRAINING_PROGRESS, {CONSTRUCTED}},
+        {UPGRADING, {CONSTRUCTED}},
+        {MAINTENANCE_PROGRESS, {BROKEN}},
+    };
+    allowedFrom = table;
 }
 
 bool Building::isAllowed(BuildingStates from, BuildingStates to) const {

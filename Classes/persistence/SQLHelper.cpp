@@ -1007,21 +1007,18 @@ void SQLHelper::saveGameToDB() {
 // ---------------------------------------------------------------- what a newer build adds
 
 namespace {
-// The shipped database's bytes, opened read-only in memory (null when they cannot be).
+// The shipped database's bytes, opened read-only in memory (null when they cannot be). SQLite
+// reads them where they are, without a copy: the connection must close before they go.
 sqlite3* openShippedBytes(const std::string& shipped) {
     sqlite3* mem = nullptr;
     if (shipped.empty() || sqlite3_open(":memory:", &mem) != SQLITE_OK) {
         sqlite3_close(mem);
         return nullptr;
     }
-    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(shipped.size()));
-    if (!bytes) {
-        sqlite3_close(mem);
-        return nullptr;
-    }
-    std::memcpy(bytes, shipped.data(), shipped.size());
-    if (sqlite3_deserialize(mem, "main", bytes, shipped.size(), shipped.size(),
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+    // Read-only and not resizeable: nothing is ever written into them.
+    auto* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(shipped.data()));
+    if (sqlite3_deserialize(mem, "main", bytes, shipped.size(), shipped.size(), SQLITE_DESERIALIZE_READONLY) !=
+        SQLITE_OK) {
         sqlite3_close(mem);
         return nullptr;
     }

@@ -317,7 +317,18 @@ TEST(PersistenceNumbers, ColumnNumbersReadAsTheGameReadsNumbers) {
     const char* const cases[] = {"0", "42", "-7", "+5", "  12", "\t\n 3", "12abc", "12.9", "1e5", "007", "",
                                  "abc", "-", "+", "- 5", "+-5", "0x1A", "2147483647", "2147483648", "-2147483648",
                                  "-2147483649", "99999999999999999999", "-99999999999999999999", " -0", "5 6"};
-    for (const char* c : cases) EXPECT_EQ(SQLHelper::textToInt(c), Utility::convertStringToInt(c)) << '"' << c << '"';
+    // What the game's numbers always were.
+    auto streamRead = [](const std::string& text) {
+        std::istringstream in(text);
+        int v = 0;
+        in >> v;
+        return in.fail() ? 0 : v;
+    };
+    for (const char* c : cases) {
+        EXPECT_EQ(SQLHelper::textToInt(c), streamRead(c)) << '"' << c << '"';
+        EXPECT_EQ(Utility::convertStringToInt(c), streamRead(c)) << '"' << c << '"';
+    }
+    EXPECT_EQ(Utility::convertStringToInt(std::string("12\0" "34", 5)), streamRead(std::string("12\0" "34", 5)));
 }
 
 // The game keeps its connection to the save open; another program reading the file sees each
