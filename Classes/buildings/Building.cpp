@@ -196,7 +196,7 @@ void Building::loadPicture(const std::string& name) {
 // ---------------------------------------------------------------- the state machine
 
 void Building::initStateMachine() {
-    // One table for every building, built once and copied: a town makes hundreds at load.
+    // One table for every building, built once: a town makes hundreds at load.
     static const std::map<BuildingStates, std::vector<BuildingStates>> table = {
         {FLOATING, {}},
         {UNDER_CONSTRUCTION, {FLOATING}},
@@ -213,12 +213,13 @@ void Building::initStateMachine() {
         {UPGRADING, {CONSTRUCTED}},
         {MAINTENANCE_PROGRESS, {BROKEN}},
     };
-    allowedFrom = table;
+    allowedFrom = &table;
 }
 
 bool Building::isAllowed(BuildingStates from, BuildingStates to) const {
-    auto it = allowedFrom.find(to);
-    if (it == allowedFrom.end()) return false;
+    if (!allowedFrom) return false;
+    auto it = allowedFrom->find(to);
+    if (it == allowedFrom->end()) return false;
     return std::find(it->second.begin(), it->second.end(), from) != it->second.end();
 }
 

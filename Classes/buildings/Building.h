@@ -143,7 +143,8 @@ public:
     int uid = 0;
     int level = -1;
     BuildingStates state = NO_STATE;
-    std::map<BuildingStates, std::vector<BuildingStates>> allowedFrom;
+    // The one table of every building (initStateMachine points here at it).
+    const std::map<BuildingStates, std::vector<BuildingStates>>* allowedFrom = nullptr;
     eng::Vec2 anchorTile;
     eng::Vec2 lastDragTile;
     // Where a building lifted in move mode stood: it goes back there if dropped where it cannot stand.

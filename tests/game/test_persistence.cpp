@@ -312,6 +312,39 @@ TEST_F(Persistence, ColumnsAreFoundByNameWhateverTheirOrder) {
     EXPECT_EQ(g->inventory["gear"], 4);
 }
 
+// A row's column is found by name as strcasecmp finds it, the first such column when several
+// match; a name is matched whole.
+TEST(PersistenceNumbers, AColumnIsFoundByItsNameInAnyCase) {
+    char* names[] = {const_cast<char*>("UID"), nullptr, const_cast<char*>("Type"), const_cast<char*>("TYPE"),
+                     const_cast<char*>("TypeId"), const_cast<char*>("\xc3\x89tat"), const_cast<char*>("World")};
+    char* values[] = {const_cast<char*>("7"), const_cast<char*>("x"), const_cast<char*>("first"),
+                      const_cast<char*>("second"), const_cast<char*>("long"), const_cast<char*>("accent"), nullptr};
+    const int n = 7;
+    const struct {
+        const char* name;
+        const char* value;  // nullptr: not found (or a NULL value)
+    } cases[] = {{"UID", "7"},    {"uid", "7"},      {"Type", "first"}, {"type", "first"}, {"TYPEID", "long"},
+                 {"Typ", nullptr}, {"Types", nullptr}, {"\xc3\x89tat", "accent"}, {"\xc3\xa9tat", nullptr},
+                 {"World", nullptr}, {"", nullptr},    {"X", nullptr}};
+    for (const auto& c : cases) {
+        const char* got = SQLHelper::columnValue(n, values, names, c.name);
+        if (c.value)
+            EXPECT_STREQ(got, c.value) << c.name;
+        else
+            EXPECT_EQ(got, nullptr) << c.name;
+        // As the C library compares them.
+        const char* expected = nullptr;
+        for (int i = 0; i < n; ++i)
+            if (names[i] && strcasecmp(names[i], c.name) == 0) {
+                expected = values[i];
+                break;
+            }
+        EXPECT_EQ(got, expected) << c.name;
+    }
+    EXPECT_EQ(SQLHelper::columnInt(n, values, names, "uid"), 7);
+    EXPECT_EQ(SQLHelper::columnText(n, values, names, "world"), "");
+}
+
 // Rows read numbers as the game always read them (a stream's `>> int`), quickly.
 TEST(PersistenceNumbers, ColumnNumbersReadAsTheGameReadsNumbers) {
     const char* const cases[] = {"0", "42", "-7", "+5", "  12", "\t\n 3", "12abc", "12.9", "1e5", "007", "",
