@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -23,14 +24,14 @@ void deliver(LogLevel level, std::string& line) {
 
 void emit(LogLevel level, const char* fmt, va_list args) {
     // Formatted once into the stack for the usual short line; a long one is formatted again
-    // into a buffer of its size. The line's string keeps its room from line to line.
-    thread_local std::string line;
+    // into a buffer of its size. (No string kept from line to line: lines may come while the
+    // program exits, after such a string would be gone.)
+    std::string line;
     char small[512];
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(small, sizeof small, fmt, copy);
     va_end(copy);
-    line.clear();
     if (n > 0 && static_cast<size_t>(n) < sizeof small) {
         line.assign(small, static_cast<size_t>(n));
     } else if (n > 0) {
@@ -67,10 +68,12 @@ void logError(const char* fmt, ...) {
 }
 
 void logNameValue(const char* name, const char* value) {
-    thread_local std::string line;
-    line.assign(name ? name : "");
-    line.append(": ");
-    line.append(value ? value : "");
+    if (!name) name = "";
+    if (!value) value = "";
+    const size_t a = std::strlen(name), b = std::strlen(value);
+    std::string line;
+    line.reserve(a + 2 + b);
+    line.append(name, a).append(": ", 2).append(value, b);
     deliver(LogLevel::Debug, line);
 }
 
