@@ -23,7 +23,7 @@ run() {  # NAME COMMAND...: its output to WORK/NAME.txt, with the load before an
   if ! "$@" > "$WORK/$name.txt" 2>&1; then echo "$name failed: see $WORK/$name.txt"; fi
   echo "    done (load $(load))"
 }
-run load "$BUILD/bench/bench_load" --benchmark_filter='BM_CompleteLoad|BM_PlainSqliteRead'
+run load "$BUILD/bench/bench_load" --benchmark_filter='BM_CompleteLoad|BM_PlainSqliteRead|BM_LoadAgainstPlainRead'
 run zone "$BUILD/bench/bench_zone_frame" --benchmark_filter=BM_ZoneFrameVsPlainSdl \
   --benchmark_out="$WORK/zone.json" --benchmark_out_format=json
 run writes "$BUILD/bench/bench_writes"
@@ -55,10 +55,14 @@ if walls["menu"] and walls["town"]:
 else:
     row("Start-up to a town of 230 buildings vs a menu-only start", None, "at most 3 x", None)
 
-# complete load (bench_load's summary line)
+# complete load (bench_load's summary line): the two side by side, pair by pair
+m = search(r"side by side, medians of \d+ pairs run back to back: complete load ([\d.]+) ms, "
+           r"plain SQLite read ([\d.]+) ms, ratio ([\d.]+)", text("load"))
+row("Complete load vs plain SQLite read, run in pairs", m and f"{m[0]:.1f} ms vs {m[1]:.2f} ms: {m[2]:.2f} x",
+    "at most 5 x", m and m[2] <= 5)
 m = search(r"complete load ([\d.]+) ms, plain SQLite read ([\d.]+) ms, ratio ([\d.]+)", text("load"))
-row("Complete load vs plain SQLite read", m and f"{m[0]:.1f} ms vs {m[1]:.2f} ms: {m[0]/m[1]:.2f} x",
-    "at most 5 x", m and m[0] / m[1] <= 5)
+if m:
+    row("  the two as separate benchmarks (for the record)", f"{m[0]:.1f} ms vs {m[1]:.2f} ms: {m[0]/m[1]:.2f} x", "-", "-")
 
 # zone frame (bench_zone_frame's ratio counter, each zoom and frame)
 try:

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -218,6 +220,31 @@ void BM_CompleteLoad(benchmark::State& state) {
     state.counters["quests"] = static_cast<double>(quests);
 }
 
+// Reads every table straight through SQLite: prepare, step every row, read every column.
+size_t plainRead(const std::string& path) {
+    size_t rows = 0, bytes = 0;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (const char* t : kTables) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, (std::string("SELECT * from ") + t).c_str(), -1, &st, nullptr) != SQLITE_OK)
+            continue;
+        int n = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < n; ++i) {
+                const unsigned char* v = sqlite3_column_text(st, i);
+                bytes += v ? static_cast<size_t>(sqlite3_column_bytes(st, i)) : 0;
+                benchmark::DoNotOptimize(sqlite3_column_name(st, i));
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
+}
+
 void BM_PlainSqliteRead(benchmark::State& state) {
     if (!g_setupError.empty()) {
         state.SkipWithError(g_setupError.c_str());
@@ -225,30 +252,64 @@ void BM_PlainSqliteRead(benchmark::State& state) {
     }
     const std::string path = g_dataDir + "GameData.db3";
     size_t rows = 0;
-    for (auto _ : state) {
-        rows = 0;
-        size_t bytes = 0;
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        for (const char* t : kTables) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, (std::string("SELECT * from ") + t).c_str(), -1, &st, nullptr) != SQLITE_OK)
-                continue;
-            int n = sqlite3_column_count(st);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                ++rows;
-                for (int i = 0; i < n; ++i) {
-                    const unsigned char* v = sqlite3_column_text(st, i);
-                    bytes += v ? static_cast<size_t>(sqlite3_column_bytes(st, i)) : 0;
-                    benchmark::DoNotOptimize(sqlite3_column_name(st, i));
-                }
-            }
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        benchmark::DoNotOptimize(bytes);
-    }
+    for (auto _ : state) rows = plainRead(path);
     state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The two side by side: each iteration a complete load and then a plain read, each timed on
+// its own (in turn first and second), so that both meet the machine in the same state (on a shared machine its speed
+// moves between benchmarks by more than the ratio's margin). The figure is the median of the
+// iterations' ratios; the iteration's time is the load's.
+double g_pairedLoad = -1, g_pairedPlain = -1, g_pairedRatio = -1;
+size_t g_pairs = 0;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? -1 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BM_LoadAgainstPlainRead(benchmark::State& state) {
+    if (!g_setupError.empty()) {
+        state.SkipWithError(g_setupError.c_str());
+        return;
+    }
+    using clock = std::chrono::steady_clock;
+    const std::string path = g_dataDir + "GameData.db3";
+    std::vector<double> loads, plains, ratios;
+    bool plainFirst = false;
+    for (auto _ : state) {
+        dropGameObjects();
+        makeGameObjects();
+        // In turn first and second, so that neither always finds the caches as the other left them.
+        plainFirst = !plainFirst;
+        auto t = clock::now();
+        double plain = 0;
+        if (plainFirst) {
+            benchmark::DoNotOptimize(plainRead(path));
+            const auto now = clock::now();
+            plain = std::chrono::duration<double>(now - t).count();
+            t = now;
+        }
+        MainClass::getInstance()->game->parseGameData();
+        const auto loaded = clock::now();
+        const double load = std::chrono::duration<double>(loaded - t).count();
+        if (!plainFirst) {
+            benchmark::DoNotOptimize(plainRead(path));
+            plain = std::chrono::duration<double>(clock::now() - loaded).count();
+        }
+        state.SetIterationTime(load);
+        loads.push_back(load * 1e3);
+        plains.push_back(plain * 1e3);
+        if (plain > 0) ratios.push_back(load / plain);
+    }
+    g_pairedLoad = median(loads);
+    g_pairedPlain = median(plains);
+    g_pairedRatio = median(ratios);
+    g_pairs = ratios.size();
+    state.counters["load_ms"] = g_pairedLoad;
+    state.counters["plain_ms"] = g_pairedPlain;
+    state.counters["ratio"] = g_pairedRatio;
 }
 
 // The start-up check of the large save: the full check the game runs (integrity, tables,
@@ -315,6 +376,7 @@ BENCHMARK(BM_StartupCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickCheckOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRoads)->Arg(1)->Arg(0)->ArgNames({"oneTransaction"})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainSqliteRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAgainstPlainRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 }  // namespace
 
@@ -347,6 +409,10 @@ int main(int argc, char** argv) {
             std::printf("CPU time: complete load %.2f ms, plain SQLite read %.2f ms, ratio %.1f\n", loadCpu, plainCpu,
                         loadCpu / plainCpu);
     }
+    if (g_pairedRatio > 0)
+        std::printf("side by side, medians of %d pairs run back to back: complete load %.2f ms, plain SQLite read "
+                    "%.2f ms, ratio %.2f\n",
+                    int(g_pairs), g_pairedLoad, g_pairedPlain, g_pairedRatio);
     eng::Director::destroyInstance();
     std::error_code ec;
     if (!g_dataDir.empty()) fs::remove_all(fs::path(g_dataDir).parent_path(), ec);
